@@ -1,0 +1,96 @@
+// Log lines, va and err. The log file is opened and closed for every line so that it
+// is complete up to the last line even when the process dies.
+#include "core/log.h"
+
+#include <SDL.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace h3 {
+
+bool log_on = false;
+bool logconsole = false;
+void (*vid_Close)() = nullptr;
+
+static const char* const kLogFile = "h3.txt";
+static FatalHandler fatal_handler = nullptr;
+
+void log_Init(bool on) {
+  remove(kLogFile);
+  log_on = on;
+}
+
+void log(const char* format, ...) {
+  static char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buf, sizeof buf, format, ap);  // longer messages are cut, never overrun
+  va_end(ap);
+  if (!log_on) return;
+  if (FILE* f = fopen(kLogFile, "a")) {
+    fprintf(f, "%s\n", buf);
+    fflush(f);
+    fclose(f);
+  } else {
+    printf("%s\n", buf);
+    fflush(stdout);
+  }
+  if (logconsole) writeToConsole(va("%s\n", buf));
+}
+
+char* va(const char* format, ...) {
+  static char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  return buf;
+}
+
+void err_SetHandler(FatalHandler handler) { fatal_handler = handler; }
+
+void err_ThrowHandler(const char* message) { throw FatalError(message); }
+
+[[noreturn]] static void err_finish(const char* msg) {
+  if (vid_Close) vid_Close();
+  if (msg[0]) {
+    showMessageBox(msg);
+    log("Exiting: %s", msg);
+    fprintf(stderr, "%s\n", msg);
+    fflush(stderr);
+  }
+  if (fatal_handler) fatal_handler(msg);
+  SDL_Quit();
+  fflush(stdout);
+  // Hand the console back to its menu program; everywhere else this fails and we exit.
+  if (chdir("/usr/gp2x") == 0) execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char*)nullptr);
+  exit(msg[0] ? 1 : 0);
+}
+
+void err(const char* format, ...) {
+  char buf[256];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  err_finish(buf);
+}
+
+void err_text(const char* message) {
+  char buf[256];
+  snprintf(buf, sizeof buf, "%s", message);
+  err_finish(buf);
+}
+
+void showMessageBox(const char*) {}
+
+void writeToConsole(const char* text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+void initConsole() {}
+
+}  // namespace h3

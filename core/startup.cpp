@@ -1,0 +1,177 @@
+// main and xmain: bring the platform up in a fixed order, compile the scripts unless in
+// release mode, run autoexec, then run maps until a script ends the program through err.
+#include "core/startup.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/config.h"
+#include "core/log.h"
+#include "core/timer.h"
+
+namespace h3 {
+
+int h3_xres = 320;
+int h3_yres = 240;
+bool windowmode = true;
+bool sound = true;
+int soundengine = 0;
+int gamerate = 100;
+bool releasemode = false;
+bool cheats = false;
+bool decompile = false;
+bool editcode = false;
+int verbose = 0;
+char mapname[255] = "";
+int DesktopBPP = 0;
+HCCompiler* hcc = nullptr;
+HCCore* hc = nullptr;
+
+int max_frames = 0;
+int frames_shown = 0;
+
+int getCurrentBpp() {
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  return info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+}
+
+void setWindowTitle(const char* title) {
+  // GAP(video): gameWindow->setTitle(title) once the video layer exists.
+  (void)title;
+}
+
+static int int_key(const char* key) { return atoi(cfg_GetKeyValue(key)); }
+
+void LoadConfig() {
+  cfg_Init("halda.cfg");
+  // startmap is given a default and copied into mapname, but xmain empties mapname
+  // before reading the command line, so the key never chooses a map.
+  cfg_SetDefaultKeyValue("startmap", "");
+  if (cfg_KeyPresent("xres")) h3_xres = int_key("xres");
+  if (cfg_KeyPresent("yres")) h3_yres = int_key("yres");
+  if (cfg_KeyPresent("windowmode")) windowmode = int_key("windowmode") != 0;
+  if (cfg_KeyPresent("nosound")) sound = int_key("nosound") == 0;
+  if (cfg_KeyPresent("soundengine")) soundengine = int_key("soundengine");
+  snprintf(mapname, sizeof mapname, "%s", cfg_GetKeyValue("startmap"));
+  if (cfg_KeyPresent("hcverbose")) verbose = int_key("hcverbose");
+  if (cfg_KeyPresent("appname")) setWindowTitle(cfg_GetKeyValue("appname"));
+  if (cfg_KeyPresent("releasemode")) releasemode = int_key("releasemode") != 0;
+  if (cfg_KeyPresent("gamerate")) gamerate = int_key("gamerate");
+  if (gamerate <= 0) {
+    // The timer period is 1000 / gamerate: a rate of 0 or below cannot be honoured.
+    log("Warning: gamerate %d is not above 0; using 100", gamerate);
+    gamerate = 100;
+  }
+  if (cfg_KeyPresent("ordwinkpasturemobly")) cheats = true;
+  if (cfg_KeyPresent("decompile")) decompile = true;
+  if (cfg_KeyPresent("editcode")) editcode = int_key("editcode") != 0;
+  if (cfg_KeyPresent("logconsole")) {
+    logconsole = true;
+    initConsole();
+  }
+  for (const char* key : {"mount1", "mount2", "mount3"}) {
+    if (cfg_KeyPresent(key)) {
+      // GAP(packfiles): MountVFile(cfg_GetKeyValue(key));
+    }
+  }
+}
+
+void InitVideo() {
+  // GAP(video): Handle::forceAlloc(1, 2); vid_SetMode as below.
+  bool ok = true;
+  if (windowmode) {
+    // ok = vid_SetMode(h3_xres, h3_yres, DesktopBPP, 1, 1);
+  } else {
+    // ok = vid_SetMode(h3_xres, h3_yres, 32, 0, 1) || vid_SetMode(h3_xres, h3_yres, DesktopBPP, 1, 1);
+  }
+  if (!ok) err("Could not set video mode!");
+}
+
+void DisplayCompileImage() {
+  // GAP(image loading): write compileimg to "__temp__img$$$.gif", xLoadImage it, delete
+  // the file, clear the screen, Blit it centred, free it, ShowPage().
+}
+
+void ShowPage() {
+  // GAP(map engine): HookTimer();
+  // GAP(sprites): RenderSprites();
+  // GAP(video): Flip();
+  timer_AdvanceFrame();
+  if (max_frames > 0 && ++frames_shown >= max_frames) err("");
+}
+
+void HandleMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        // GAP(input): ParseKeyEvent(event);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // GAP(input): handleMouseButton(event);
+        break;
+      case SDL_QUIT:
+        err("");
+      case SDL_VIDEORESIZE:
+        // GAP(video): if (vid_window) handleResize(event);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void xmain(int argc, char** argv) {
+  // GAP(handles): Handle::init();
+  LoadConfig();
+  InitVideo();
+  // GAP(input): mouse_Init(); keyboard init; joy_Init();
+  setWindowTitle("halda3");
+  // GAP(sound): if (sound) snd_Init(soundengine);
+  // The movie player does nothing in this system.
+  // GAP(sprites): ResetSprites();
+  timer_Init(gamerate);
+
+  mapname[0] = 0;
+  if (argc == 2) {
+    if (strlen(argv[1]) > 254) err("Mapname arguement too long!");
+    snprintf(mapname, sizeof mapname, "%s", argv[1]);
+  }
+
+  // GAP(compiler): hcc = new HCCompiler();
+  if (editcode) {
+    if (releasemode) err("Cannot edit code in release mode.");
+    if (!windowmode) err("Cannot edit code in full-screen mode.");
+    // The in-game code editor does nothing in this system.
+  }
+  if (!releasemode) {
+    DisplayCompileImage();
+    // GAP(compiler): if (!hcc->CompileAll()) err_text(hcc->errmsg);
+    //                hcc->ExportSystemXHC();
+    //                if (!hcc->CompileMaps()) err_text(hcc->errmsg);
+  }
+
+  // GAP(interpreter): hc = new HCCore(); if (decompile) hc->Decompile(); hc->ExecAutoexec();
+  while (mapname[0]) {
+    // GAP(map engine): Engine_Start(mapname);
+    break;
+  }
+  err("");
+}
+
+int main(int argc, char** argv) {
+  log_Init(true);
+  if (const char* frames = getenv("HALDA3_MAX_FRAMES")) max_frames = atoi(frames);
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) err("Couldn't start up SDL.");
+  // GAP(video): sdl_video_init();
+  SDL_ShowCursor(SDL_DISABLE);
+  DesktopBPP = getCurrentBpp();
+  xmain(argc, argv);
+  err("");
+}
+
+}  // namespace h3

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs every test: first under AddressSanitizer and UBSan, then the normal build,
+# whose CTest summary ends the output.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+"$top/scripts/deps.sh"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+"$top/scripts/build.sh" build-asan -DH3_SANITIZE=ON -DH3_BENCH=OFF
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)")
+if [ -x "$top/scripts/fuzz.sh" ]; then "$top/scripts/fuzz.sh"; fi
+"$top/scripts/build.sh" build
+cd "$top/build" && ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,35 @@
+// Shared test helpers: a scratch directory per test, file writing, running the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace h3test {
+
+// Makes a fresh empty directory, chdirs into it, and returns to the old one at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string old_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+struct RunResult {
+  int status;          // exit status
+  std::string out;     // standard output
+  std::string error;   // standard error
+  std::string log;     // h3.txt after the run
+};
+// Runs the halda3 program in dir (headless) with the extra environment "K=V" entries.
+RunResult RunGame(const std::string& dir, const std::string& args = "", const std::string& env = "");
+
+}  // namespace h3test
