@@ -84,6 +84,18 @@ void err_text(const char* message) {
   err_finish(buf);
 }
 
+void (*script_error_hook)(const char* message) = nullptr;
+
+void script_err(const char* format, ...) {
+  char buf[4096];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (script_error_hook) script_error_hook(buf);
+  err_text(buf);
+}
+
 void showMessageBox(const char*) {}
 
 void writeToConsole(const char* text) {

@@ -20,6 +20,12 @@ char* va(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // err with a message that is not a format (compiler texts, script texts).
 [[noreturn]] void err_text(const char* message);
 
+// Script execution errors raised outside the interpreter (bad handles, bad fonts, ...):
+// the interpreter installs its error function, which appends the running function, file
+// and line; until it exists they are plain fatal errors. The hook must not return.
+extern void (*script_error_hook)(const char* message);
+[[noreturn]] void script_err(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 void showMessageBox(const char* message);
 void writeToConsole(const char* text);
 void initConsole();
