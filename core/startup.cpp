@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/timer.h"
+#include "engine/sound.h"
 
 namespace h3 {
 
@@ -131,7 +132,7 @@ void xmain(int argc, char** argv) {
   InitVideo();
   // GAP(input): mouse_Init(); keyboard init; joy_Init();
   setWindowTitle("halda3");
-  // GAP(sound): if (sound) snd_Init(soundengine);
+  if (sound) snd_Init(soundengine);
   // The movie player does nothing in this system.
   // GAP(sprites): ResetSprites();
   timer_Init(gamerate);

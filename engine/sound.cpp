@@ -1,0 +1,55 @@
+// The sound interface: each call goes to snd_engine when one is installed, and otherwise
+// returns at once with the value for nothing loaded (0 for samples, -1 for songs).
+#include "engine/sound.h"
+
+namespace h3 {
+
+SoundEngine* snd_engine = nullptr;
+
+void snd_Init(int engine) {
+  (void)engine;
+  snd_engine = nullptr;
+}
+
+void PlayMusic(const char* file) {
+  if (snd_engine) snd_engine->PlayMusic(file);
+}
+void StopMusic() {
+  if (snd_engine) snd_engine->StopMusic();
+}
+void SetMusicVolume(int volume) {
+  if (snd_engine) snd_engine->SetMusicVolume(volume);
+}
+int LoadSample(const char* file) { return snd_engine ? snd_engine->LoadSample(file) : 0; }
+void PlaySample(int sample, int volume) {
+  if (snd_engine) snd_engine->PlaySample(sample, volume);
+}
+void StopSound(int channel) {
+  if (snd_engine) snd_engine->StopSound(channel);
+}
+void FreeSample(int sample) {
+  if (snd_engine) snd_engine->FreeSample(sample);
+}
+int LoadSong(const char* file) { return snd_engine ? snd_engine->LoadSong(file) : -1; }
+void PlaySong(int song) {
+  if (snd_engine) snd_engine->PlaySong(song);
+}
+void StopSong(int song) {
+  if (snd_engine) snd_engine->StopSong(song);
+}
+void FreeSong(int song) {
+  if (snd_engine) snd_engine->FreeSong(song);
+}
+void SetPaused(int song, int paused) {
+  if (snd_engine) snd_engine->SetPaused(song, paused);
+}
+void SetSongPos(int song, int position) {
+  if (snd_engine) snd_engine->SetSongPos(song, position);
+}
+void SetSongVol(int song, int volume) {
+  if (snd_engine) snd_engine->SetSongVol(song, volume);
+}
+int GetSongPos(int song) { return snd_engine ? snd_engine->GetSongPos(song) : -1; }
+int GetSongVol(int song) { return snd_engine ? snd_engine->GetSongVol(song) : -1; }
+
+}  // namespace h3

@@ -1,0 +1,69 @@
+// The sound interface: silent defaults without an engine, forwarding with one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/sound.h"
+
+using namespace h3;
+
+TEST(SoundInterface, WithoutAnEngineEveryCallReturnsItsNothingLoadedValue) {
+  snd_Init(3);  // the engine number picks nothing
+  ASSERT_EQ(snd_engine, nullptr);
+  EXPECT_EQ(LoadSong("missing.xm"), -1);
+  EXPECT_EQ(LoadSample("missing.wav"), 0);
+  EXPECT_EQ(GetSongPos(-1), -1);
+  EXPECT_EQ(GetSongVol(5), -1);
+  // Playing, stopping and freeing what was never loaded does nothing.
+  PlayMusic("x.ogg");
+  StopMusic();
+  SetMusicVolume(80);
+  PlaySample(0, 255);
+  StopSound(0);
+  FreeSample(0);
+  PlaySong(-1);
+  StopSong(-1);
+  SetPaused(-1, 1);
+  SetSongPos(-1, 10);
+  SetSongVol(-1, 10);
+  FreeSong(-1);
+}
+
+namespace {
+struct RecordingEngine : SoundEngine {
+  std::vector<std::string> calls;
+  void note(const std::string& c) { calls.push_back(c); }
+  void PlayMusic(const char* f) override { note(std::string("music ") + f); }
+  void StopMusic() override { note("stopmusic"); }
+  void SetMusicVolume(int v) override { note("musicvol " + std::to_string(v)); }
+  int LoadSample(const char*) override { return 77; }
+  void PlaySample(int s, int v) override { note("sample " + std::to_string(s) + " " + std::to_string(v)); }
+  void StopSound(int) override {}
+  void FreeSample(int) override {}
+  int LoadSong(const char*) override { return 4; }
+  void PlaySong(int s) override { note("song " + std::to_string(s)); }
+  void StopSong(int) override {}
+  void SetPaused(int s, int p) override { note("pause " + std::to_string(s) + " " + std::to_string(p)); }
+  int GetSongPos(int) override { return 12; }
+  void SetSongPos(int, int) override {}
+  void SetSongVol(int, int) override {}
+  int GetSongVol(int) override { return 64; }
+  void FreeSong(int) override {}
+};
+}  // namespace
+
+TEST(SoundInterface, AnInstalledEngineReceivesTheCallsAndTheirArguments) {
+  RecordingEngine engine;
+  snd_engine = &engine;
+  PlayMusic("theme.ogg");
+  EXPECT_EQ(LoadSample("a.wav"), 77);
+  PlaySample(77, 127);
+  EXPECT_EQ(LoadSong("b.xm"), 4);
+  SetPaused(4, 1);
+  EXPECT_EQ(GetSongPos(4), 12);
+  EXPECT_EQ(GetSongVol(4), 64);
+  snd_Init(0);  // start-up installs no engine again
+  EXPECT_EQ(snd_engine, nullptr);
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"music theme.ogg", "sample 77 127", "pause 4 1"}));
+}
