@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "engine/sound.h"
+#include "files/vfile.h"
 
 namespace h3 {
 
@@ -73,9 +74,7 @@ void LoadConfig() {
     initConsole();
   }
   for (const char* key : {"mount1", "mount2", "mount3"}) {
-    if (cfg_KeyPresent(key)) {
-      // GAP(packfiles): MountVFile(cfg_GetKeyValue(key));
-    }
+    if (cfg_KeyPresent(key)) MountVFile(cfg_GetKeyValue(key));
   }
 }
 
