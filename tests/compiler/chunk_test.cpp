@@ -18,6 +18,13 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes Contents(const Chunk& c) { return Bytes(c.data(), c.data() + c.length()); }
 
+// What a new or cleared buffer looks like.
+void ExpectFresh(const Chunk& c) {
+  EXPECT_EQ(c.capacity(), 10000);
+  EXPECT_EQ(c.length(), 0);
+  EXPECT_EQ(c.curpos(), 0);
+}
+
 void EmitN(Chunk& c, int n, unsigned char byte = 0xAB) {
   for (int i = 0; i < n; i++) c.EmitC(byte);
 }
@@ -58,9 +65,7 @@ std::string Written(Fn write) {
 
 TEST(Chunk, NewBufferIsTenThousandZeroBytesWithNothingInUse) {
   Chunk c;
-  EXPECT_EQ(c.capacity(), 10000);
-  EXPECT_EQ(c.length(), 0);
-  EXPECT_EQ(c.curpos(), 0);
+  ExpectFresh(c);
   EXPECT_EQ(c.GrabC(), 0);
   EXPECT_EQ(c.curpos(), 0);
 }
@@ -201,9 +206,7 @@ TEST(Chunk, ClearAndBecome) {
   EXPECT_EQ(b.curpos(), 12000);
   EXPECT_EQ(Contents(b), Contents(a));
   b.clear();
-  EXPECT_EQ(b.capacity(), 10000);
-  EXPECT_EQ(b.length(), 0);
-  EXPECT_EQ(b.curpos(), 0);
+  ExpectFresh(b);
   EXPECT_EQ(a.length(), 12000);
 }
 
