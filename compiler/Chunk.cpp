@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "files/vfile.h"
+
 namespace h3 {
 
 namespace {
@@ -18,6 +20,8 @@ constexpr int MAX_LEN = INT_MAX - 2 * Chunk::STEP;
 }  // namespace
 
 int FileSource::read(void* dst, int n) { return n > 0 ? (int)fread(dst, 1, n, f_) : 0; }
+
+int VFileSource::read(void* dst, int n) { return n > 0 ? _vread(dst, n, f_) : 0; }
 
 bool FileSink::write(const void* src, int n) {
   return n <= 0 || fwrite(src, 1, n, f_) == (size_t)n;
@@ -152,6 +156,11 @@ bool Chunk::LoadChunk(FILE* f) {
   return LoadChunk(in);
 }
 
+bool Chunk::LoadChunk(VFILE* f) {
+  VFileSource in(f);
+  return LoadChunk(in);
+}
+
 bool Chunk::Append(ByteSource& in, bool keep) {
   int kept = cur_;
   int32_t n;
@@ -163,6 +172,11 @@ bool Chunk::Append(ByteSource& in, bool keep) {
 
 bool Chunk::Append(FILE* f, bool keep) {
   FileSource in(f);
+  return Append(in, keep);
+}
+
+bool Chunk::Append(VFILE* f, bool keep) {
+  VFileSource in(f);
   return Append(in, keep);
 }
 

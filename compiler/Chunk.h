@@ -10,6 +10,8 @@
 
 namespace h3 {
 
+struct VFILE;
+
 // Where the block and record readers take their bytes from: a stdio file, a virtual file, a
 // Chunk. read returns how many of the n bytes it delivered (fewer only at the end).
 class ByteSource {
@@ -42,6 +44,16 @@ class FileSink : public ByteSink {
 
  private:
   FILE* f_;
+};
+
+// A virtual file: a plain file or a packfile member.
+class VFileSource : public ByteSource {
+ public:
+  explicit VFileSource(VFILE* f) : f_(f) {}
+  int read(void* dst, int n) override;
+
+ private:
+  VFILE* f_;
 };
 
 class Chunk {
@@ -124,8 +136,10 @@ class Chunk {
   // there and len counts only those. Memory grows with the bytes actually read, never with
   // the count alone, so a huge count in a short file cannot exhaust memory.
   bool LoadChunk(FILE* f);
+  bool LoadChunk(VFILE* f);
   bool LoadChunk(ByteSource& in);
   bool Append(FILE* f, bool keep);
+  bool Append(VFILE* f, bool keep);
   bool Append(ByteSource& in, bool keep);
 
  private:

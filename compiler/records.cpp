@@ -109,6 +109,10 @@ bool function_t::read(ByteSource& in) {
     FileSource in(f);                                      \
     return read(in);                                       \
   }                                                        \
+  bool type::read(VFILE* f) {                              \
+    VFileSource in(f);                                     \
+    return read(in);                                       \
+  }                                                        \
   bool type::read(Chunk& c) {                              \
     ChunkSource in(c);                                     \
     return read(in);                                       \

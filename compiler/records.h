@@ -42,6 +42,7 @@ struct var_t {
   // left zeroed up to what was read; the stream cannot be trusted beyond that point).
   bool read(ByteSource& in);
   bool read(FILE* f);
+  bool read(VFILE* f);
   bool read(Chunk& c);  // from the cursor
 };
 
@@ -68,6 +69,7 @@ struct function_t {
   // False when the bytes end early or numlocals is outside 0..MAX_LOCALS.
   bool read(ByteSource& in);
   bool read(FILE* f);
+  bool read(VFILE* f);
   bool read(Chunk& c);
 };
 

@@ -9,6 +9,10 @@
 
 #include "compiler/Chunk.h"
 #include "compiler/records.h"
+#include "files/packwriter.h"
+#include "files/vfile.h"
+#include "support/fixtures.h"
+#include "tests/files/files_support.h"
 
 using h3::Chunk;
 
@@ -464,4 +468,29 @@ TEST(Records, DamagedRecordsFailInsteadOfOverrunning) {
   MemFile ok(good);
   h3::function_t r;
   EXPECT_TRUE(r.read(ok.f));
+}
+
+// A map's code block may come from a packfile member: reading stops at the member's end even
+// when the count claims more, and the pack's next member is not read as code.
+using PackChunk = h3test::PackTest;
+
+TEST_F(PackChunk, LoadsFromAMemberWithoutReadingPastIt) {
+  h3test::ScratchDir dir;
+  h3::pack_Write("data.pak", {{"good.blk", Block(3, "abc")},
+                              {"short.blk", Block(1000, "xy")},
+                              {"next.txt", "NEXT MEMBER"}});
+  h3::MountVFile("data.pak");
+  struct Case {
+    const char* member;
+    bool whole;
+    std::string bytes;
+  } cases[] = {{"good.blk", true, "abc"}, {"short.blk", false, "xy"}};
+  for (const Case& k : cases) {
+    h3::VFILE* f = h3::vopen(k.member);
+    ASSERT_NE(f, nullptr) << k.member;
+    Chunk c;
+    EXPECT_EQ(c.LoadChunk(f), k.whole) << k.member;
+    EXPECT_EQ(std::string((const char*)c.data(), c.length()), k.bytes) << k.member;
+    h3::vclose(f);
+  }
 }
