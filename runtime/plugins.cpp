@@ -105,6 +105,14 @@ const VariableRecord* variableByIndex(int id) {
   return plugins[id].variable;
 }
 
+std::string nameOf(int id) {
+  for (const auto& f : functions)
+    if (f.second.id == id) return f.first;
+  for (const auto& v : variables)
+    if (v.second.id == id) return v.first;
+  return "";
+}
+
 void execFunction(int id, FunctionContext& context) {
   const FunctionRecord* f = functionByIndex(id);
   if (!f || !f->call) script_err("HCPlugins: no plug-in function with id %d", id);

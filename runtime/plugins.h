@@ -91,6 +91,8 @@ void clear();
 bool checkIdentifier(const char* name, Lookup& lookup);
 const FunctionRecord* functionByIndex(int id);  // null for an unknown id
 const VariableRecord* variableByIndex(int id);
+// The registered (lower-case) name of an id, for the code listing; empty when unknown.
+std::string nameOf(int id);
 
 // Unknown ids and missing native functions are execution errors.
 void execFunction(int id, FunctionContext& context);
