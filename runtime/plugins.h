@@ -2,8 +2,6 @@
 // rows. The compiler asks it about identifiers; the interpreter calls back through contexts.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,77 +13,63 @@ class HCCore;
 
 namespace HCPlugins {
 
-// Built for each plug-in function call: reads the arguments from the code stream in the
-// declared order and stores the result in the interpreter's return registers.
+// Built for each plug-in function call: the native function reads its arguments from the
+// code stream in its declared order and stores its result in the return registers.
 struct FunctionContext {
-  HCCore* core = nullptr;
-  std::function<int()> getInt;
-  std::function<string()> getString;
-  std::function<void(int)> setInt;
-  std::function<void(const string&)> setString;
+  HCCore* hc;
+  int (*getInt)(HCCore&);                     // the next int argument
+  string (*getString)(HCCore&);               // the next string argument
+  void (*setInt)(HCCore&, int);               // int_return
+  void (*setString)(HCCore&, const string&);  // string_return
 };
 
 // Built for each plug-in variable access: the index values are evaluated already; a write
 // takes the new value off the matching stack with popInt or popString.
 struct VariableContext {
-  HCCore* core = nullptr;
-  std::function<void(int)> setInt;
-  std::function<void(const string&)> setString;
-  std::function<int()> popInt;
-  std::function<string()> popString;
+  HCCore* hc;
+  void (*setInt)(HCCore&, int);
+  void (*setString)(HCCore&, const string&);
+  int (*popInt)(HCCore&);
+  string (*popString)(HCCore&);
   std::vector<int> indexes;
 };
 
-using NativeFunction = std::function<void(FunctionContext&)>;
-using NativeVariable = std::function<void(VariableContext&)>;
-
 // Type codes as in the builtin table: 1 int, 3 string, 5 void.
 struct FunctionRecord {
-  int id = 0;
-  std::string argtypes;
-  int returntype = 5;
-  NativeFunction call;
+  int id;
+  std::string argtypes;  // one code per argument
+  int returntype;
+  void (*function)(FunctionContext&);
 };
 
 struct VariableRecord {
-  int id = 0;
-  int type = 1;
-  int indexcount = 0;
-  bool readable = true;
-  bool writable = true;
-  NativeVariable read;
-  NativeVariable write;
+  int id;
+  int type;  // 1 int, 3 string
+  int numindexes;
+  bool readable, writable;
+  void (*read)(VariableContext&);
+  void (*write)(VariableContext&);
 };
 
 enum LookupKind { kNone = 0, kFunction = 1, kVariable = 2 };
 
+// What the compiler learns about an identifier.
 struct Lookup {
   int kind = kNone;
   int id = 0;
-  int type = 0;          // return type of a function, type of a variable
+  int type = 0;          // return type of a function, type of a variable (1 int, 3 string, 5 void)
   std::string argtypes;  // functions
-  int indexcount = 0;    // variables
+  int numindexes = 0;    // variables
   bool readable = false, writable = false;
 };
 
-// Functions and variables share one id space; each id names exactly one record.
-struct PluginRecord {
-  FunctionRecord* function = nullptr;
-  VariableRecord* variable = nullptr;
-};
-
-extern std::map<std::string, FunctionRecord> functions;  // by lower-case name
-extern std::map<std::string, VariableRecord> variables;  // by lower-case name
-extern std::vector<PluginRecord> plugins;                // by id
-extern int _currId;
-
 // Nothing in this system registers plug-ins; these exist for native code that wants to.
-// A name already registered (either kind) is replaced in place and keeps its id.
-int registerFunction(const std::string& name, const std::string& argtypes, int returntype,
-                     NativeFunction call);
-int registerVariable(const std::string& name, int type, int indexcount, bool readable,
-                     bool writable, NativeVariable read, NativeVariable write);
-void clear();
+// The name is matched ignoring case; the record's id is assigned here. Registering a name
+// again replaces the old entry under a new id.
+int registerFunction(const char* name, const FunctionRecord& record);
+int registerVariable(const char* name, const VariableRecord& record);
+// Empties the registry (tests).
+void reset();
 
 // Kind 0 when the name is no plug-in (always, while nothing is registered).
 bool checkIdentifier(const char* name, Lookup& lookup);
@@ -100,4 +84,11 @@ void execFunction(int id, FunctionContext& context);
 void executeVariable(int id, VariableContext& context, int operation);
 
 }  // namespace HCPlugins
+
+// The interpreter's side of the plug-in codes: read the operands at the cursor and call the
+// registry (defined with the interpreter).
+void PluginCallFunction(HCCore& core, int id);
+void PluginReadVariable(HCCore& core, int id);
+void PluginWriteVariable(HCCore& core, int id, bool is_string);
+
 }  // namespace h3

@@ -8,8 +8,18 @@ using namespace h3;
 
 namespace {
 struct Registry : testing::Test {
-  void TearDown() override { HCPlugins::clear(); }
+  void TearDown() override { HCPlugins::reset(); }
 };
+
+// Native code sees only function pointers; these stand in for the interpreter's side.
+int next_arg, last_int, stored, popped;
+int GetArg(HCCore&) { return next_arg; }
+void SetResult(HCCore&, int v) { last_int = v; }
+int Pop(HCCore&) { return popped; }
+void Twice(HCPlugins::FunctionContext& c) { c.setInt(*c.hc, c.getInt(*c.hc) * 2); }
+void ReadScore(HCPlugins::VariableContext& c) { c.setInt(*c.hc, stored); }
+void WriteScore(HCPlugins::VariableContext& c) { stored = c.popInt(*c.hc); }
+HCCore* const kCore = nullptr;  // the contexts only pass it through
 }  // namespace
 
 TEST_F(Registry, AnEmptyRegistryAnswersThatNoNameIsAPlugin) {
@@ -22,11 +32,10 @@ TEST_F(Registry, AnEmptyRegistryAnswersThatNoNameIsAPlugin) {
 }
 
 TEST_F(Registry, FunctionsAndVariablesShareOneIdSpaceAndMatchIgnoringCase) {
-  int f = HCPlugins::registerFunction("Twice", "1", 1, [](HCPlugins::FunctionContext& c) {
-    c.setInt(c.getInt() * 2);
-  });
-  int v = HCPlugins::registerVariable("Level", 1, 1, true, false, nullptr, nullptr);
+  int f = HCPlugins::registerFunction("Twice", {0, "1", 1, Twice});
+  int v = HCPlugins::registerVariable("Level", {0, 1, 1, true, false, ReadScore, nullptr});
   EXPECT_NE(f, v);
+  EXPECT_EQ(HCPlugins::nameOf(v), "level");
 
   HCPlugins::Lookup lookup;
   ASSERT_TRUE(HCPlugins::checkIdentifier("TWICE", lookup));
@@ -35,29 +44,24 @@ TEST_F(Registry, FunctionsAndVariablesShareOneIdSpaceAndMatchIgnoringCase) {
   EXPECT_EQ(lookup.argtypes, "1");
   ASSERT_TRUE(HCPlugins::checkIdentifier("level", lookup));
   EXPECT_EQ(lookup.kind, HCPlugins::kVariable);
-  EXPECT_EQ(lookup.indexcount, 1);
+  EXPECT_EQ(lookup.numindexes, 1);
   EXPECT_FALSE(lookup.writable);
   EXPECT_FALSE(HCPlugins::checkIdentifier("other", lookup));
+  EXPECT_EQ(HCPlugins::variableByIndex(f), nullptr);  // a function's id names no variable
 
-  int result = 0;
-  HCPlugins::FunctionContext context;
-  context.getInt = [] { return 21; };
-  context.setInt = [&](int r) { result = r; };
+  next_arg = 21;
+  HCPlugins::FunctionContext context{kCore, GetArg, nullptr, SetResult, nullptr};
   HCPlugins::execFunction(f, context);
-  EXPECT_EQ(result, 42);
+  EXPECT_EQ(last_int, 42);
 }
 
 TEST_F(Registry, VariableAccessRunsReadOrWriteAndRejectsOtherOperations) {
-  int stored = 5;
-  int v = HCPlugins::registerVariable(
-      "score", 1, 0, true, true, [&](HCPlugins::VariableContext& c) { c.setInt(stored); },
-      [&](HCPlugins::VariableContext& c) { stored = c.popInt(); });
-  int got = 0;
-  HCPlugins::VariableContext context;
-  context.setInt = [&](int r) { got = r; };
-  context.popInt = [] { return 9; };
+  int v = HCPlugins::registerVariable("score", {0, 1, 0, true, true, ReadScore, WriteScore});
+  HCPlugins::VariableContext context{kCore, SetResult, nullptr, Pop, nullptr, {}};
+  stored = 5;
   HCPlugins::executeVariable(v, context, 0);
-  EXPECT_EQ(got, 5);
+  EXPECT_EQ(last_int, 5);
+  popped = 9;
   HCPlugins::executeVariable(v, context, 1);
   EXPECT_EQ(stored, 9);
   try {
@@ -68,11 +72,11 @@ TEST_F(Registry, VariableAccessRunsReadOrWriteAndRejectsOtherOperations) {
   }
 }
 
-TEST_F(Registry, UnknownIdsAreErrorsNotCrashes) {
-  HCPlugins::FunctionContext fc;
-  HCPlugins::VariableContext vc;
+TEST_F(Registry, UnknownIdsAndMissingOperationsAreErrorsNotCrashes) {
+  HCPlugins::FunctionContext fc{};
+  HCPlugins::VariableContext vc{};
   EXPECT_THROW(HCPlugins::execFunction(3, fc), FatalError);
   EXPECT_THROW(HCPlugins::executeVariable(-1, vc, 0), FatalError);
-  int f = HCPlugins::registerFunction("f", "", 5, nullptr);
-  EXPECT_THROW(HCPlugins::executeVariable(f, vc, 0), FatalError);  // a function, not a variable
+  int readonly = HCPlugins::registerVariable("ro", {0, 1, 0, true, false, ReadScore, nullptr});
+  EXPECT_THROW(HCPlugins::executeVariable(readonly, vc, 1), FatalError);
 }
