@@ -11,7 +11,12 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "engine/sound.h"
+#include "files/handles.h"
 #include "files/vfile.h"
+#include "graphics/video.h"
+#include "input/joystick.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
 
 namespace h3 {
 
@@ -40,8 +45,7 @@ int getCurrentBpp() {
 }
 
 void setWindowTitle(const char* title) {
-  // GAP(video): gameWindow->setTitle(title) once the video layer exists.
-  (void)title;
+  if (gameWindow) gameWindow->setTitle(title);
 }
 
 static int int_key(const char* key) { return atoi(cfg_GetKeyValue(key)); }
@@ -79,13 +83,15 @@ void LoadConfig() {
 }
 
 void InitVideo() {
-  // GAP(video): Handle::forceAlloc(1, 2); vid_SetMode as below.
-  bool ok = true;
-  if (windowmode) {
-    // ok = vid_SetMode(h3_xres, h3_yres, DesktopBPP, 1, 1);
-  } else {
-    // ok = vid_SetMode(h3_xres, h3_yres, 32, 0, 1) || vid_SetMode(h3_xres, h3_yres, DesktopBPP, 1, 1);
-  }
+  Handle::forceAlloc(Handle::kImage, 2);
+  // Windowed modes use the desktop's depth, or 16 bpp where the desktop's is not one we
+  // draw in (SDL's headless driver reports 8).
+  int desktop = vid_WindowedDepth(DesktopBPP);
+  bool ok;
+  if (windowmode)
+    ok = vid_SetMode(h3_xres, h3_yres, desktop, 1, 1);
+  else
+    ok = vid_SetMode(h3_xres, h3_yres, 32, 0, 1) || vid_SetMode(h3_xres, h3_yres, desktop, 1, 1);
   if (!ok) err("Could not set video mode!");
 }
 
@@ -97,7 +103,7 @@ void DisplayCompileImage() {
 void ShowPage() {
   // GAP(map engine): HookTimer();
   // GAP(sprites): RenderSprites();
-  // GAP(video): Flip();
+  if (Flip) Flip();
   timer_AdvanceFrame();
   if (max_frames > 0 && ++frames_shown >= max_frames) err("");
 }
@@ -108,16 +114,16 @@ void HandleMessages() {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        // GAP(input): ParseKeyEvent(event);
+        ParseKeyEvent(event.key);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        // GAP(input): handleMouseButton(event);
+        handleMouseButton(event.button);
         break;
       case SDL_QUIT:
         err("");
       case SDL_VIDEORESIZE:
-        // GAP(video): if (vid_window) handleResize(event);
+        if (vid_window) handleResize(event.resize);
         break;
       default:
         break;
@@ -126,10 +132,12 @@ void HandleMessages() {
 }
 
 void xmain(int argc, char** argv) {
-  // GAP(handles): Handle::init();
+  Handle::init();
   LoadConfig();
   InitVideo();
-  // GAP(input): mouse_Init(); keyboard init; joy_Init();
+  mouse_Init();
+  InitKeyboard();
+  joy_Init();
   setWindowTitle("halda3");
   if (sound) snd_Init(soundengine);
   // The movie player does nothing in this system.
@@ -167,7 +175,7 @@ int main(int argc, char** argv) {
   log_Init(true);
   if (const char* frames = getenv("HALDA3_MAX_FRAMES")) max_frames = atoi(frames);
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) err("Couldn't start up SDL.");
-  // GAP(video): sdl_video_init();
+  sdl_video_init();
   SDL_ShowCursor(SDL_DISABLE);
   DesktopBPP = getCurrentBpp();
   xmain(argc, argv);

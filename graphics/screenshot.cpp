@@ -1,0 +1,97 @@
+// Screenshots as PNG files through libpng: the frame kept at each flip and its writing
+// when the program ends.
+#include "graphics/screenshot.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/log.h"
+#include "graphics/draw.h"
+#include "graphics/image.h"
+
+namespace h3 {
+
+namespace {
+
+const char* screenshot_path() {
+  const char* path = getenv("HALDA3_SCREENSHOT");
+  return path && path[0] ? path : nullptr;
+}
+
+// The last frame flipped: a copy of the back buffer behind a shell image.
+struct KeptFrame {
+  image img;
+  std::vector<unsigned char> pixels;
+} kept;
+
+}  // namespace
+
+void screenshot_Capture(const image* frame) {
+  if (!screenshot_path() || !frame || !frame->data || frame->width <= 0 || frame->height <= 0) return;
+  size_t bytes = frame->bpp == 32 ? 4 : 2;
+  kept.pixels.resize((size_t)frame->pitch * frame->height * bytes);
+  std::memcpy(kept.pixels.data(), frame->data, kept.pixels.size());
+  image& k = kept.img;
+  k.width = frame->width;
+  k.height = frame->height;
+  k.pitch = frame->pitch;
+  k.bpp = frame->bpp;
+  k.SetClip(0, 0, k.width - 1, k.height - 1);
+  k.shell = true;
+  k.data = kept.pixels.data();
+}
+
+void screenshot_Forget() {
+  kept.pixels.clear();
+  kept.img.data = nullptr;
+}
+
+void screenshot_Write() {
+  const char* path = screenshot_path();
+  if (!path) return;
+  // A frame kept in another depth than the one GetColor reads (the mode changed after the
+  // last flip) cannot be converted: the screen as it is stands in for it.
+  const image* frame = kept.img.data && kept.img.bpp == vid_bpp ? &kept.img : screen;
+  if (!frame) {
+    log("No frame to write to the screenshot %s", path);
+    return;
+  }
+  WritePNG(path, frame);
+}
+
+bool WritePNG(const char* path, const image* img) {
+  if (!GetColor || !img || !img->data || img->width <= 0 || img->height <= 0) {
+    log("Could not write the screenshot %s: no picture", path);
+    return false;
+  }
+  std::vector<unsigned char> rgb((size_t)img->width * img->height * 3);
+  unsigned char* out = rgb.data();
+  for (int y = 0; y < img->height; y++)
+    for (int x = 0; x < img->width; x++) {
+      size_t at = (size_t)y * img->pitch + x;
+      int c = img->bpp == 32 ? (int)static_cast<const uint32_t*>(img->data)[at]
+                             : (int)static_cast<const uint16_t*>(img->data)[at];
+      int r, g, b;
+      GetColor(c, r, g, b);
+      *out++ = (unsigned char)r;
+      *out++ = (unsigned char)g;
+      *out++ = (unsigned char)b;
+    }
+
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = (png_uint_32)img->width;
+  png.height = (png_uint_32)img->height;
+  png.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&png, path, 0, rgb.data(), img->width * 3, nullptr)) {
+    log("Could not write the screenshot %s: %s", path, png.message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace h3

@@ -1,0 +1,278 @@
+// The game window over SDL 1.2: back buffer and screen image per mode, the display surface
+// created once (and on resize), and the flip that shows the back buffer on it.
+#include "graphics/video.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/log.h"
+#include "files/handles.h"
+#include "graphics/draw.h"
+#include "graphics/image.h"
+#include "graphics/screenshot.h"
+
+namespace h3 {
+
+std::vector<sdl_Window*> sdl_windows;
+std::vector<int> sdl_handles;
+sdl_Window* sdl_gameWindow = nullptr;
+AuxWindow* gameWindow = nullptr;
+bool sdl_initd = false;
+bool sdl_bGameWindowRectInitialized = false;
+bool vid_window = false;
+bool vid_initd = false;
+
+void (*Flip)() = nullptr;
+AuxWindow* (*vid_createAuxWindow)(const char* title) = nullptr;
+AuxWindow* (*vid_findAuxWindow)(int handle) = nullptr;
+
+// Window handles 1 .. kMaxWindows exist.
+static const int kMaxWindows = 16;
+
+static int bytes_per_pixel(int bpp) { return bpp == 32 ? 4 : 2; }
+
+sdl_Window::sdl_Window(bool game) : isGameWindow(game) {
+  if (!sdl_handles.empty()) {
+    handle = sdl_handles.back();
+    sdl_handles.pop_back();
+  }
+  sdl_windows.push_back(this);
+  imageHandle = game ? 1 : HandleForImage(nullptr);
+  isDisplayed = game || vid_window;
+}
+
+sdl_Window::~sdl_Window() {
+  if (img && img == screen) screen = nullptr;
+  delete img;
+  std::free(backBuffer);
+}
+
+void sdl_Window::setVisibility(bool v) {
+  if (isDisplayed && visible && !v) SDL_WM_IconifyWindow();
+  visible = v;
+}
+
+void sdl_Window::setResolution(int w, int h) {
+  if (!isDisplayed) {
+    xres = w;
+    yres = h;
+    setupDummyImage();
+  } else if (!isGameWindow) {
+    set_win(w, h, vid_bpp);
+  } else {
+    sdl_SetMode(w, h, vid_bpp, vid_window);
+  }
+  xres = w;
+  yres = h;
+}
+
+bool sdl_Window::set_win(int w, int h, int bpp) {
+  if (backBuffer && img && img->width == w && img->height == h && vid_bpp == bpp) return true;
+
+  std::free(backBuffer);
+  backBuffer = nullptr;
+  size_t bytes = bytes_per_pixel(bpp);
+  if (w > 0 && h > 0 && (size_t)w <= SIZE_MAX / bytes / (size_t)h)
+    backBuffer = static_cast<unsigned char*>(std::calloc((size_t)w * h, bytes));
+  if (!backBuffer) err("Couldn't make back buffer of %dx%d at %d bpp", w, h, bpp);
+
+  vid_bpp = bpp;
+  vid_bytesperpixel = (int)bytes;
+
+  if (img == screen) screen = nullptr;
+  delete img;  // a shell: the old back buffer is already gone
+  img = new image();
+  img->shell = true;
+  SetHandleImage(imageHandle, img);
+  if (isGameWindow) {
+    SetHandleImage(1, img);
+    screen = img;
+  }
+  img->data = backBuffer;
+  img->bpp = bpp;
+  img->width = img->pitch = w;
+  img->height = h;
+  img->clip_x1 = img->clip_y1 = 0;
+  img->clip_x2 = w - 1;
+  img->clip_y2 = h - 1;
+  return true;
+}
+
+void sdl_Window::adjust(int w, int h) {
+  // A software surface, never SDL's full-screen flag.
+  surface = SDL_SetVideoMode(w, h, vid_bpp, 0);
+  if (!surface) err("Could not get SDL window: %s.", SDL_GetError());
+  width = surface->w;
+  height = surface->h;
+}
+
+void sdl_Window::setupDummyImage() {
+  image* fresh = new image(xres, yres);
+  if (img) {
+    Blit(0, 0, img, fresh);
+    delete img;
+  }
+  img = fresh;
+  SetHandleImage(imageHandle, img);
+}
+
+namespace {
+
+// Whether the surface stores pixels exactly as the back buffer does.
+bool same_layout(const SDL_Surface* s, const image* img) {
+  const SDL_PixelFormat* f = s->format;
+  switch (img->bpp) {
+    case 16: return f->BytesPerPixel == 2 && f->Rmask == 0xF800 && f->Gmask == 0x07E0 && f->Bmask == 0x001F;
+    case 15: return f->BytesPerPixel == 2 && f->Rmask == 0x7C00 && f->Gmask == 0x03E0 && f->Bmask == 0x001F;
+    case 32: return f->BytesPerPixel == 4 && f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+    default: return false;
+  }
+}
+
+// The source column of each surface column: nearest pixel, so whole-number factors
+// repeat every pixel exactly and the source is never read outside its width.
+std::vector<int> nearest_columns(int surface_w, int image_w) {
+  std::vector<int> cols(surface_w);
+  for (int x = 0; x < surface_w; x++) cols[x] = (int)((int64_t)x * image_w / surface_w);
+  return cols;
+}
+
+template <typename Pixel>
+void copy_scaled(const image* img, SDL_Surface* s) {
+  const Pixel* src = static_cast<const Pixel*>(img->data);
+  auto* dst = static_cast<unsigned char*>(s->pixels);
+  if (s->w == img->width && s->h == img->height) {
+    for (int y = 0; y < s->h; y++)
+      std::memcpy(dst + (size_t)y * s->pitch, src + (size_t)y * img->pitch, (size_t)s->w * sizeof(Pixel));
+    return;
+  }
+  std::vector<int> cols = nearest_columns(s->w, img->width);
+  for (int y = 0; y < s->h; y++) {
+    const Pixel* row = src + (int64_t)y * img->height / s->h * img->pitch;
+    Pixel* out = reinterpret_cast<Pixel*>(dst + (size_t)y * s->pitch);
+    for (int x = 0; x < s->w; x++) out[x] = row[cols[x]];
+  }
+}
+
+// A surface of another depth than the back buffer (the depth changed after the surface
+// was made): each pixel goes through its colour.
+void convert_scaled(const image* img, SDL_Surface* s) {
+  std::vector<int> cols = nearest_columns(s->w, img->width);
+  int bytes = s->format->BytesPerPixel;
+  for (int y = 0; y < s->h; y++) {
+    int sy = (int)((int64_t)y * img->height / s->h);
+    auto* out = static_cast<unsigned char*>(s->pixels) + (size_t)y * s->pitch;
+    for (int x = 0; x < s->w; x++) {
+      int c = img->bpp == 32 ? static_cast<const uint32_t*>(img->data)[sy * img->pitch + cols[x]]
+                             : static_cast<const uint16_t*>(img->data)[sy * img->pitch + cols[x]];
+      int r, g, b;
+      GetColor(c, r, g, b);
+      Uint32 pixel = SDL_MapRGB(s->format, (Uint8)r, (Uint8)g, (Uint8)b);
+      // SDL stores pixels in the machine's byte order.
+      std::memcpy(out + (size_t)x * bytes, reinterpret_cast<unsigned char*>(&pixel) +
+                      (SDL_BYTEORDER == SDL_BIG_ENDIAN ? 4 - bytes : 0), bytes);
+    }
+  }
+}
+
+}  // namespace
+
+void sdl_Window::flip_win() {
+  if (!visible || !img || !surface || !img->data || img->width <= 0 || img->height <= 0) return;
+  // Desktop SDL back ends keep their own pointer to the display memory, so the frame is
+  // copied into the surface rather than swapped in under it.
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
+  if (!same_layout(surface, img))
+    convert_scaled(img, surface);
+  else if (img->bpp == 32)
+    copy_scaled<uint32_t>(img, surface);
+  else
+    copy_scaled<uint16_t>(img, surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Flip(surface);
+  if (isGameWindow) screenshot_Capture(img);
+}
+
+bool sdl_SetMode(int xres, int yres, int bpp, bool windowed) {
+  if (!sdl_initd) sdl_video_init();
+  if (!sdl_gameWindow->set_win(xres, yres, bpp)) return false;
+  sdl_gameWindow->xres = xres;
+  sdl_gameWindow->yres = yres;
+  vid_xres = xres;
+  vid_yres = yres;
+  vid_window = windowed;
+  dd_RegisterBlitters();
+  if (!sdl_bGameWindowRectInitialized) {
+    sdl_gameWindow->adjust(xres, yres);
+    sdl_bGameWindowRectInitialized = true;
+  }
+  return true;
+}
+
+int vid_SetMode(int xres, int yres, int bpp, int windowed, int driver) {
+  if (driver != 1) return 0;
+  if (!sdl_SetMode(xres, yres, bpp, windowed != 0)) return 0;
+  vid_initd = true;
+  return 1;
+}
+
+int vid_WindowedDepth(int desktopBpp) {
+  return desktopBpp == 15 || desktopBpp == 16 || desktopBpp == 32 ? desktopBpp : 16;
+}
+
+void handleResize(const SDL_ResizeEvent& event) {
+  if (sdl_gameWindow) sdl_gameWindow->adjust(event.w, event.h);
+}
+
+static void sdl_Flip() {
+  if (vid_window) {
+    for (sdl_Window* w : sdl_windows) w->flip_win();
+  } else if (sdl_gameWindow) {
+    sdl_gameWindow->flip_win();
+  }
+}
+
+static void sdl_Close() {
+  std::vector<sdl_Window*> windows = sdl_windows;
+  for (sdl_Window* w : windows) w->dispose();
+  screenshot_Write();
+}
+
+static AuxWindow* sdl_createAuxWindow(const char*) { err("Creating new windows is not implemented."); }
+
+static AuxWindow* sdl_findAuxWindow(int handle) {
+  for (sdl_Window* w : sdl_windows)
+    if (w->handle == handle) return w;
+  return nullptr;
+}
+
+void sdl_video_init() {
+  sdl_handles.clear();
+  for (int h = kMaxWindows; h >= 1; h--) sdl_handles.push_back(h);
+  sdl_gameWindow = new sdl_Window(true);
+  gameWindow = sdl_gameWindow;
+  sdl_gameWindow->setVisibility(true);
+  Flip = sdl_Flip;
+  vid_Close = sdl_Close;
+  vid_createAuxWindow = sdl_createAuxWindow;
+  vid_findAuxWindow = sdl_findAuxWindow;
+  sdl_initd = true;
+}
+
+void vid_Reset() {
+  std::vector<sdl_Window*> windows;
+  windows.swap(sdl_windows);
+  for (sdl_Window* w : windows) delete w;
+  sdl_handles.clear();
+  sdl_gameWindow = nullptr;
+  gameWindow = nullptr;
+  sdl_initd = sdl_bGameWindowRectInitialized = vid_window = vid_initd = false;
+  Flip = nullptr;
+  vid_Close = nullptr;
+  vid_createAuxWindow = nullptr;
+  vid_findAuxWindow = nullptr;
+  screenshot_Forget();
+}
+
+}  // namespace h3
