@@ -182,6 +182,7 @@ void sdl_Window::flip_win() {
   if (!visible || !img || !surface || !img->data || img->width <= 0 || img->height <= 0) return;
   // Desktop SDL back ends keep their own pointer to the display memory, so the frame is
   // copied into the surface rather than swapped in under it.
+  if (surface->pitch < surface->w * surface->format->BytesPerPixel) return;  // not a surface SDL filled in
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
   if (!same_layout(surface, img))
     convert_scaled(img, surface);

@@ -135,6 +135,7 @@ TEST_F(Controls, AButtonHookRunsOnceWhenItGoesDownFromAnySource) {
   UpdateControls();
   EXPECT_EQ(hooks_run, (std::vector<std::string>{"onb1"}));
   HoldJoyButtons({});
+  UpdateControls();
   keys[SCAN_ENTER] = keys[SCAN_ESC] = 128;
   UpdateControls();
   EXPECT_EQ(hooks_run, (std::vector<std::string>{"onb1", "onb1", "onb3"})) << "in button order";

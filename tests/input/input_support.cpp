@@ -16,7 +16,9 @@ static void record_hook(const char* name) {
 }
 
 void InputTest::SetUpTestSuite() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
 }
 
 void InputTest::SetUp() {

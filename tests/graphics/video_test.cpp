@@ -1,0 +1,201 @@
+// The video layer under SDL's headless driver: modes, the screen handle, windows,
+// visibility and the flip onto display surfaces of other sizes and depths.
+#include "graphics/video.h"
+
+#include <cstdint>
+
+#include "core/log.h"
+#include "files/handles.h"
+#include "graphics/draw.h"
+#include "input/mouse.h"
+#include "video_support.h"
+
+namespace {
+
+using namespace h3;
+using namespace h3test;
+
+class Video : public VideoTest {};
+
+// The display surface's pixel at (x, y), as stored.
+uint32_t surface_pixel(int x, int y) {
+  SDL_Surface* s = sdl_gameWindow->surface;
+  const unsigned char* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+  return s->format->BytesPerPixel == 4 ? reinterpret_cast<const uint32_t*>(row)[x]
+                                       : reinterpret_cast<const uint16_t*>(row)[x];
+}
+
+std::string fatal_text(void (*call)()) {
+  try {
+    call();
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST_F(Video, AModeMakesTheScreenImageHandleOneAndFillsTheTable) {
+  struct Case {
+    int bpp;
+    int magenta;
+    int bytes;
+  } cases[] = {{16, 0xF81F, 2}, {32, 0xFF00FF, 4}};  // the headless driver mis-sizes 15-bit surfaces
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bpp);
+    vid_Reset();
+    sdl_video_init();
+    ASSERT_EQ(vid_SetMode(320, 240, c.bpp, 1, 1), 1);
+    EXPECT_TRUE(vid_initd);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(ImageForHandle(1), screen);
+    EXPECT_EQ(gameWindow->getImage(), screen);
+    EXPECT_TRUE(screen->shell);
+    EXPECT_EQ(screen->bpp, c.bpp);
+    EXPECT_EQ(screen->pitch, 320);
+    EXPECT_EQ(screen->clip_x2, 319);
+    EXPECT_EQ(screen->clip_y2, 239);
+    EXPECT_EQ(vid_bytesperpixel, c.bytes);
+    EXPECT_EQ(transColor, c.magenta);
+    EXPECT_EQ(vid_xres, 320);
+    EXPECT_EQ(gameWindow->getXres(), 320);
+    EXPECT_EQ(gameWindow->getWidth(), 320);
+    EXPECT_EQ(gameWindow->getHeight(), 240);
+    EXPECT_EQ(sdl_gameWindow->surface->format->BitsPerPixel, c.bpp);
+  }
+}
+
+TEST_F(Video, OnlyDriverOneSetsAMode) {
+  EXPECT_EQ(vid_SetMode(320, 240, 16, 1, 0), 0);
+  EXPECT_EQ(vid_SetMode(320, 240, 16, 1, 2), 0);
+  EXPECT_FALSE(vid_initd);
+  EXPECT_EQ(screen, nullptr);
+}
+
+TEST_F(Video, TheSameModeTwiceKeepsTheBufferAndTheImage) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  image* first = screen;
+  void* pixels = screen->data;
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  EXPECT_EQ(screen, first);
+  EXPECT_EQ(screen->data, pixels);
+}
+
+TEST_F(Video, ADepthChangeRebuildsTheScreenButKeepsTheDisplaySurface) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  SDL_Surface* surface = sdl_gameWindow->surface;
+  ASSERT_EQ(vid_SetMode(320, 240, 32, 1, 1), 1);
+  EXPECT_EQ(screen->bpp, 32);
+  EXPECT_EQ(ImageForHandle(1), screen);
+  EXPECT_EQ(MakeColor(255, 0, 255), 0xFF00FF);
+  EXPECT_EQ(transColor, 0xFF00FF);
+  EXPECT_EQ(sdl_gameWindow->surface, surface);
+  // A new resolution is a new back buffer too, drawn into right away.
+  gameWindow->setResolution(160, 100);
+  EXPECT_EQ(screen->width, 160);
+  EXPECT_EQ(gameWindow->getXres(), 160);
+  EXPECT_EQ(vid_yres, 100);
+  Clear(MakeColor(1, 2, 3), screen);
+  EXPECT_EQ(ReadPixel(159, 99, screen), MakeColor(1, 2, 3));
+}
+
+TEST_F(Video, TheGameWindowIsWindowOneAndNoOtherCanBeMade) {
+  EXPECT_EQ(vid_findAuxWindow(1), gameWindow);
+  EXPECT_EQ(gameWindow->getHandle(), 1);
+  EXPECT_EQ(gameWindow->getImageHandle(), 1);
+  EXPECT_EQ(vid_findAuxWindow(2), nullptr);
+  EXPECT_EQ(vid_findAuxWindow(0), nullptr);
+  EXPECT_EQ(fatal_text([] { vid_createAuxWindow("more"); }), "Creating new windows is not implemented.");
+}
+
+TEST_F(Video, BackBuffersOfNoSizeAreFatal) {
+  EXPECT_EQ(fatal_text([] { vid_SetMode(0, 240, 16, 1, 1); }), "Couldn't make back buffer of 0x240 at 16 bpp");
+  EXPECT_EQ(fatal_text([] { vid_SetMode(320, -5, 32, 1, 1); }), "Couldn't make back buffer of 320x-5 at 32 bpp");
+}
+
+TEST_F(Video, WindowedModesFallBackToSixteenBitsOnOddDesktops) {
+  struct Case {
+    int desktop, used;
+  } cases[] = {{8, 16}, {24, 16}, {0, 16}, {15, 15}, {16, 16}, {32, 32}};
+  for (const Case& c : cases) EXPECT_EQ(vid_WindowedDepth(c.desktop), c.used) << c.desktop;
+}
+
+TEST_F(Video, AHiddenWindowIsNotFlippedUntilShownAgain) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  PutPixel(5, 5, 0x1234, screen);
+  Flip();
+  EXPECT_EQ(surface_pixel(5, 5), 0x1234u);
+  gameWindow->setVisibility(false);
+  PutPixel(5, 5, 0x4321, screen);
+  Flip();
+  EXPECT_EQ(surface_pixel(5, 5), 0x1234u);
+  gameWindow->setVisibility(true);
+  Flip();
+  EXPECT_EQ(surface_pixel(5, 5), 0x4321u);
+}
+
+TEST_F(Video, FlipScalesTheBackBufferToADisplayOfAnotherSize) {
+  ASSERT_EQ(vid_SetMode(320, 240, 32, 1, 1), 1);
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 320; x++) PutPixel(x, y, x << 8 | y, screen);
+  struct Case {
+    int w, h;
+  } sizes[] = {{640, 480}, {960, 720}, {500, 300}, {160, 120}, {1, 1}};
+  for (const Case& c : sizes) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    gameWindow->setSize(c.w, c.h);
+    ASSERT_EQ(gameWindow->getWidth(), c.w);
+    Flip();
+    for (int y = 0; y < c.h; y += 7)
+      for (int x = 0; x < c.w; x += 5) {
+        int sx = x * 320 / c.w, sy = y * 240 / c.h;
+        ASSERT_EQ(surface_pixel(x, y), (uint32_t)(sx << 8 | sy)) << x << "," << y;
+      }
+    EXPECT_EQ(surface_pixel(c.w - 1, c.h - 1), (uint32_t)(((c.w - 1) * 320 / c.w) << 8 | (c.h - 1) * 240 / c.h));
+  }
+  // The back buffer shrinks under a larger display: still only its own pixels are read.
+  gameWindow->setSize(320, 240);
+  gameWindow->setResolution(32, 24);
+  Clear(0x00FF00, screen);
+  Flip();
+  EXPECT_EQ(surface_pixel(319, 239), 0x00FF00u);
+}
+
+TEST_F(Video, FlipConvertsWhenTheDepthChangedUnderTheSurface) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  ASSERT_EQ(vid_SetMode(320, 240, 32, 1, 1), 1);
+  ASSERT_EQ(sdl_gameWindow->surface->format->BitsPerPixel, 16);
+  PutPixel(10, 20, MakeColor(255, 128, 8), screen);
+  Flip();
+  EXPECT_EQ(surface_pixel(10, 20), (uint32_t)((31 << 11) | (32 << 5) | 1));
+}
+
+TEST_F(Video, AResizeEventMakesANewSurfaceAndKeepsTheBackBuffer) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  image* kept = screen;
+  SDL_ResizeEvent e = {};
+  e.type = SDL_VIDEORESIZE;
+  e.w = 640;
+  e.h = 480;
+  handleResize(e);
+  EXPECT_EQ(gameWindow->getWidth(), 640);
+  EXPECT_EQ(screen, kept);
+  EXPECT_EQ(gameWindow->getXres(), 320);
+}
+
+TEST_F(Video, TheMouseIsScaledBetweenWindowAndGamePixels) {
+  ASSERT_EQ(vid_SetMode(320, 240, 16, 1, 1), 1);
+  gameWindow->setSize(640, 480);
+  mouse_set(100, 50);
+  int rx, ry;
+  SDL_GetMouseState(&rx, &ry);
+  EXPECT_EQ(rx, 200);
+  EXPECT_EQ(ry, 100);
+  EXPECT_EQ(mouse_x, 100);
+  EXPECT_EQ(mouse_y, 50);
+  mouse_set(-10, 5000);  // off the window: pinned, never wrapped
+  SDL_GetMouseState(&rx, &ry);
+  EXPECT_EQ(rx, 0);
+  EXPECT_EQ(ry, 479);
+}
+
+}  // namespace
