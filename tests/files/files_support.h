@@ -8,18 +8,9 @@
 #include "core/log.h"
 #include "files/packwriter.h"
 #include "files/vfile.h"
+#include "support/fixtures.h"
 
 namespace h3test {
-
-// The message of the fatal error that `body` raises, or "(no error)".
-inline std::string FatalMessage(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const h3::FatalError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Unmounts every pack when the test ends, so tests never see each other's packs.
 struct PackTest : testing::Test {

@@ -6,21 +6,14 @@
 
 #include "core/log.h"
 #include "files/handles.h"
+#include "support/fixtures.h"
 
 namespace {
 
 using namespace h3;
+using h3test::FatalMessage;
 
 image* fake_image(int n) { return reinterpret_cast<image*>(static_cast<uintptr_t>(0x1000 + 16 * n)); }
-
-std::string fatal_text(void (*call)()) {
-  try {
-    call();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class Handles : public testing::Test {
  protected:
@@ -74,7 +67,6 @@ TEST_F(Handles, SetPointerReplacesAndOutOfRangeAccessIsHarmless) {
 TEST_F(Handles, BadLookupsAreScriptErrorsWithTheirOwnTexts) {
   int freed = HandleForImage(fake_image(1));
   FreeImageHandle(freed);
-  static int h;
   struct Case {
     int handle;
     const char* text;
@@ -87,8 +79,7 @@ TEST_F(Handles, BadLookupsAreScriptErrorsWithTheirOwnTexts) {
        "You may have mistakenly freed it and continued to use it."},
   };
   for (const Case& c : cases) {
-    h = c.handle;
-    EXPECT_EQ(fatal_text([] { ImageForHandle(h); }), c.text) << "handle " << c.handle;
+    EXPECT_EQ(FatalMessage([&] { ImageForHandle(c.handle); }), c.text) << "handle " << c.handle;
   }
 }
 
@@ -98,11 +89,11 @@ TEST_F(Handles, DictionariesHaveTheirOwnTableAndTexts) {
   int h = HandleForDict(d);
   EXPECT_EQ(h, 16);
   EXPECT_EQ(DictForHandle(h), d);
-  EXPECT_EQ(fatal_text([] { DictForHandle(0); }),
+  EXPECT_EQ(FatalMessage([] { DictForHandle(0); }),
             "DictForHandle() - Null dict reference, probably an uninitialized dict handle");
-  EXPECT_EQ(fatal_text([] { DictForHandle(17); }), "DictForHandle() - Dict reference is bogus! (17)");
+  EXPECT_EQ(FatalMessage([] { DictForHandle(17); }), "DictForHandle() - Dict reference is bogus! (17)");
   FreeDictHandle(16);
-  EXPECT_EQ(fatal_text([] { DictForHandle(16); }),
+  EXPECT_EQ(FatalMessage([] { DictForHandle(16); }),
             "DictForHandle() - Dict reference is valid but no dict is allocated for this handle. You "
             "may have mistakenly freed it and continued to use it.");
 }

@@ -8,6 +8,7 @@
 #include "files/handles.h"
 #include "graphics/draw.h"
 #include "input/mouse.h"
+#include "support/fixtures.h"
 #include "video_support.h"
 
 namespace {
@@ -23,15 +24,6 @@ uint32_t surface_pixel(int x, int y) {
   const unsigned char* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
   return s->format->BytesPerPixel == 4 ? reinterpret_cast<const uint32_t*>(row)[x]
                                        : reinterpret_cast<const uint16_t*>(row)[x];
-}
-
-std::string fatal_text(void (*call)()) {
-  try {
-    call();
-  } catch (const FatalError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 TEST_F(Video, AModeMakesTheScreenImageHandleOneAndFillsTheTable) {
@@ -104,12 +96,12 @@ TEST_F(Video, TheGameWindowIsWindowOneAndNoOtherCanBeMade) {
   EXPECT_EQ(gameWindow->getImageHandle(), 1);
   EXPECT_EQ(vid_findAuxWindow(2), nullptr);
   EXPECT_EQ(vid_findAuxWindow(0), nullptr);
-  EXPECT_EQ(fatal_text([] { vid_createAuxWindow("more"); }), "Creating new windows is not implemented.");
+  EXPECT_EQ(FatalMessage([] { vid_createAuxWindow("more"); }), "Creating new windows is not implemented.");
 }
 
 TEST_F(Video, BackBuffersOfNoSizeAreFatal) {
-  EXPECT_EQ(fatal_text([] { vid_SetMode(0, 240, 16, 1, 1); }), "Couldn't make back buffer of 0x240 at 16 bpp");
-  EXPECT_EQ(fatal_text([] { vid_SetMode(320, -5, 32, 1, 1); }), "Couldn't make back buffer of 320x-5 at 32 bpp");
+  EXPECT_EQ(FatalMessage([] { vid_SetMode(0, 240, 16, 1, 1); }), "Couldn't make back buffer of 0x240 at 16 bpp");
+  EXPECT_EQ(FatalMessage([] { vid_SetMode(320, -5, 32, 1, 1); }), "Couldn't make back buffer of 320x-5 at 32 bpp");
 }
 
 TEST_F(Video, WindowedModesFallBackToSixteenBitsOnOddDesktops) {

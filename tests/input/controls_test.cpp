@@ -6,6 +6,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input_support.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -142,13 +143,8 @@ TEST_F(Controls, AButtonHookRunsOnceWhenItGoesDownFromAnySource) {
 }
 
 TEST_F(Controls, ButtonsEightNineAndTenTogetherQuit) {
-  HoldJoyButtons({8, 9});
-  try {
-    HoldJoyButtons({8, 9, 10});
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "Kill key quit.");
-  }
+  EXPECT_EQ(FatalMessage([] { HoldJoyButtons({8, 9}); }), "(no error)");
+  EXPECT_EQ(FatalMessage([] { HoldJoyButtons({8, 9, 10}); }), "Kill key quit.");
 }
 
 TEST_F(Controls, MouseButtonsAndTheWheel) {

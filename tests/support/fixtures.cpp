@@ -1,6 +1,8 @@
 // Scratch directories, file helpers and a runner for the real program.
 #include "support/fixtures.h"
 
+#include "core/log.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,15 @@ RunResult RunGame(const std::string& dir, const std::string& args, const std::st
   remove(out.c_str());
   remove(errf.c_str());
   return r;
+}
+
+std::string FatalMessage(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const h3::FatalError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 }  // namespace h3test

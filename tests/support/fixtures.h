@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace h3test {
@@ -22,6 +23,9 @@ class ScratchDir {
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// The message of the fatal error that `body` raises, or "(no error)".
+std::string FatalMessage(const std::function<void()>& body);
 
 struct RunResult {
   int status;          // exit status
