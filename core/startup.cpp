@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/timer.h"
+#include "engine/globals.h"
 #include "engine/sound.h"
 #include "files/handles.h"
 #include "files/vfile.h"
@@ -17,6 +18,7 @@
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "runtime/HCCore.h"
 
 namespace h3 {
 
@@ -101,7 +103,7 @@ void DisplayCompileImage() {
 }
 
 void ShowPage() {
-  // GAP(map engine): HookTimer();
+  HookTimer();
   // GAP(sprites): RenderSprites();
   if (Flip) Flip();
   timer_AdvanceFrame();
@@ -163,11 +165,10 @@ void xmain(int argc, char** argv) {
     //                if (!hcc->CompileMaps()) err_text(hcc->errmsg);
   }
 
-  // GAP(interpreter): hc = new HCCore(); if (decompile) hc->Decompile(); hc->ExecAutoexec();
-  while (mapname[0]) {
-    // GAP(map engine): Engine_Start(mapname);
-    break;
-  }
+  hc = new HCCore();
+  if (decompile) hc->Decompile();
+  hc->ExecAutoexec();
+  while (mapname[0]) Engine_Start(mapname);
   err("");
 }
 

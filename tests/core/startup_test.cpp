@@ -12,6 +12,7 @@ using h3test::WriteFile;
 TEST(Startup, NoConfigIsANormalEnd) {
   ScratchDir dir;
   WriteFile("h3.txt", "previous run\n");
+  h3test::WriteEmptyGame();
   auto r = RunGame(dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.log.find("previous run"), std::string::npos);
@@ -42,6 +43,7 @@ TEST(Startup, FatalErrorsExitWithStatusOneAndLogTheirMessage) {
 
 TEST(Startup, MapNameOf254CharactersAndExtraArgumentsAreAccepted) {
   ScratchDir dir;
+  h3test::WriteEmptyGame();
   auto exact = RunGame(dir.path(), std::string(254, 'm'));
   EXPECT_EQ(exact.log.find("Mapname arguement too long!"), std::string::npos);
   auto two = RunGame(dir.path(), std::string(300, 'a') + " " + std::string(300, 'b'));
@@ -52,6 +54,7 @@ TEST(Startup, MapNameOf254CharactersAndExtraArgumentsAreAccepted) {
 TEST(Startup, NonPositiveGamerateFallsBackWithAWarning) {
   ScratchDir dir;
   WriteFile("halda.cfg", "gamerate 0\n");
+  h3test::WriteEmptyGame();
   auto r = RunGame(dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.log.find("gamerate"), std::string::npos);

@@ -105,7 +105,7 @@ TEST(ScreenshotRun, TheProgramWritesTheModeItSetAtEveryEnd) {
     SCOPED_TRACE(c.cfg);
     ScratchDir dir;
     WriteFile("halda.cfg", c.cfg);
-    WriteFile("system.hc", "void autoexec() {}\n");
+    h3test::WriteEmptyGame();
     RunResult r = RunGame(dir.path(), "", "HALDA3_SCREENSHOT=shot.png HALDA3_MAX_FRAMES=1");
     EXPECT_EQ(r.status, 0) << r.log << r.error;
     Png png = ReadPng(dir.path() + "/shot.png");

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -43,6 +44,37 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+static void PutD(std::string& out, int v) {
+  for (int i = 0; i < 4; i++) out += (char)((unsigned)v >> (8 * i));
+}
+
+static void PutFunction(std::string& out, const char* name, int codeofs) {
+  PutD(out, 0);  // numargs
+  PutD(out, 0);  // numlocals
+  PutD(out, 5);  // void
+  PutD(out, codeofs);
+  PutD(out, codeofs + 1);
+  out += (char)0;  // core
+  std::string field(80, '\0');
+  field.replace(0, strlen(name), name);
+  out += field;
+}
+
+void WriteEmptyGame() {
+  WriteFile("system.hc", "void autoexec() {}\n");
+  std::string xhc("HALDA30\0", 8);
+  PutD(xhc, 1);  // version
+  PutD(xhc, 0);  // ints
+  PutD(xhc, 0);  // strings
+  PutD(xhc, 2);  // functions: autoexec, then the global initializers
+  PutFunction(xhc, "autoexec", 1);
+  PutFunction(xhc, "syshc_global_initializers", 0);
+  PutD(xhc, 2);  // code: opRETURN opRETURN
+  xhc += (char)1;
+  xhc += (char)1;
+  WriteFile("system.xhc", xhc);
 }
 
 RunResult RunGame(const std::string& dir, const std::string& args, const std::string& env) {

@@ -27,6 +27,10 @@ bool FileExists(const std::string& path);
 // The message of the fatal error that `body` raises, or "(no error)".
 std::string FatalMessage(const std::function<void()>& body);
 
+// Writes the smallest game into the current directory: a system.hc whose autoexec does
+// nothing, and the system.xhc compiled from it (so it runs in release mode too).
+void WriteEmptyGame();
+
 struct RunResult {
   int status;          // exit status
   std::string out;     // standard output

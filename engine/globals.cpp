@@ -1,0 +1,55 @@
+// The map engine's globals with their values between maps, the two script hooks, and the
+// map start while the map loader is not part of the program.
+#include "engine/globals.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/timer.h"
+#include "runtime/HCCore.h"
+
+namespace h3 {
+
+MAP* current_map = nullptr;
+bool done = false;
+int xwin = 0, ywin = 0;
+int cameratracking = 1;
+int cameratracker = 0;
+int lastentitythink = 0;
+bool entitiespaused = false;
+bool inscroller = false;
+int event_tx = 0, event_ty = 0, event_zone = 0, event_entity = 0, event_param = 0;
+char renderfunc[255] = "";
+char timerfunc[255] = "";
+
+Entity* entity[kMaxEntities] = {};
+int entities = 0;
+
+Entity* myself = nullptr;
+int player = -1;
+int px = 0, py = 0;
+int lastplayerdir = 0;
+int playerstep = 1;
+bool playerdiagonals = true;
+
+void HookTimer() {
+  if (!timerfunc[0] || !hc) return;
+  // The timer thread may add ticks meanwhile; each run takes exactly one.
+  while (hooktimer.load() != 0) {
+    hc->ExecuteFunctionString(timerfunc);
+    hooktimer--;
+  }
+}
+
+void HookRetrace() {
+  if (renderfunc[0] && hc) hc->ExecuteFunctionString(renderfunc);
+}
+
+void Engine_Start(const char* name) {
+  // Maps, tilesets and entities are not part of this program yet: a map that cannot be
+  // run ends the program with the loader's own message for a map it cannot load.
+  err("MAP::MAP() - could not load map %s", name);
+}
+
+}  // namespace h3

@@ -1,0 +1,47 @@
+// The map engine's global state as scripts and the frame loop see it: the current map, the
+// entity table, the camera, the event variables, the hooks and the player settings.
+#pragma once
+
+namespace h3 {
+
+class MAP;
+class Entity;
+
+constexpr int kMaxEntities = 256;
+
+// Frame loop.
+extern MAP* current_map;      // null between maps
+extern bool done;             // the frame loop ends after this pass
+extern int xwin, ywin;        // camera: map pixel at the screen's top-left
+extern int cameratracking;    // 0 free, 1 player, 2 cameratracker, other: free and unclamped
+extern int cameratracker;
+extern int lastentitythink;
+extern bool entitiespaused;
+extern bool inscroller;
+extern int event_tx, event_ty, event_zone, event_entity, event_param;
+extern char renderfunc[255];  // render hook, run where the render string says R
+extern char timerfunc[255];   // timer hook, run once per timer tick at page show
+
+// Entities.
+extern Entity* entity[kMaxEntities];
+extern int entities;
+
+// Player.
+extern Entity* myself;
+extern int player;
+extern int px, py;
+extern int lastplayerdir;
+extern int playerstep;
+extern bool playerdiagonals;
+
+// Whether e names an entity of the table (0 <= e < entities).
+inline bool ValidEntity(int e) { return e >= 0 && e < entities; }
+
+// Runs the timer hook once per pending hook tick (start of every page show).
+void HookTimer();
+// Runs the render hook, if one is set.
+void HookRetrace();
+// Runs one map from loading to unloading.
+void Engine_Start(const char* name);
+
+}  // namespace h3

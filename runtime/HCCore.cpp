@@ -1,0 +1,696 @@
+// The statement loop, int and string expressions, assignments, switches and calls, read
+// straight from the code block; every fault in the code becomes an execution error.
+#include "runtime/HCCore.h"
+
+#include <pthread.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "core/log.h"
+#include "core/text.h"
+#include "runtime/builtins.h"
+#include "runtime/opcodes.h"
+#include "runtime/plugins.h"
+
+namespace h3 {
+
+int inhc = 0;
+bool die = false;
+
+// Native stack kept free below the deepest script frame, for the error path itself.
+static constexpr size_t kStackReserve = 512 * 1024;
+
+static char* NativeStackFloor() {
+  pthread_attr_t attr;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+  pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_destroy(&attr);
+  if (!addr || size <= 2 * kStackReserve) return nullptr;
+  return static_cast<char*>(addr) + kStackReserve;
+}
+
+static void ScriptErrorHook(const char* message) {
+  if (hc) hc->hcerr("%s", message);
+}
+
+HCCore::HCCore(Empty) {
+  current_code = &code[0];
+  current_core = 0;
+  stack_floor_ = NativeStackFloor();
+  RefreshCode();
+  int_storage.assign(1, 0);
+  string_storage.assign(1, string());
+  int_storage_size = string_storage_size = 1;
+  script_error_hook = ScriptErrorHook;
+}
+
+HCCore::HCCore() : HCCore(Empty{}) {
+  InitHCLibrary();
+  LoadSystemXHC();
+}
+
+HCCore::~HCCore() {
+  if (script_error_hook == ScriptErrorHook && hc == this) script_error_hook = nullptr;
+  if (listing_file) fclose(listing_file);
+}
+
+void HCCore::RefreshCode() {
+  cb_ = current_code->data();
+  clen_ = current_code->length();
+  if (pc_ > clen_) pc_ = clen_;
+}
+
+void HCCore::SetPC(int offset) {
+  pc_ = offset < 0 ? 0 : offset > clen_ ? clen_ : offset;
+  SyncCursor();
+}
+
+void HCCore::GrabString(std::string& out) {
+  // Bounded by the block: a literal without its NUL ends at the end of the code.
+  const uint8_t* start = cb_ + pc_;
+  const void* nul = memchr(start, 0, clen_ - pc_);
+  int n = nul ? (int)(static_cast<const uint8_t*>(nul) - start) : clen_ - pc_;
+  out.append(reinterpret_cast<const char*>(start), n);
+  pc_ += nul ? n + 1 : n;
+}
+
+void HCCore::Jump(int target) {
+  // A jump to the end of the block is allowed: the next read there is the invalid opcode 0.
+  if (target < 0 || target > clen_) hcerr("HCCore::ExecuteBlock() - jump outside the code block (%d/%d)", target, clen_);
+  pc_ = target;
+}
+
+void HCCore::CheckNesting() {
+  if (stack_floor_ && static_cast<char*>(__builtin_frame_address(0)) < stack_floor_)
+    hcerr("HCCore: script code nested too deeply");
+}
+
+// ---------------------------------------------------------------------------------------
+// Stacks. Their faults go straight to err: there is no sensible location for them.
+
+void HCCore::PushInt(int value) {
+  if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
+  int_stack[int_sp++] = value;
+}
+
+int HCCore::PopInt() {
+  if (int_sp < 1 || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+  return int_stack[--int_sp];
+}
+
+void HCCore::PushString(const string& value) {
+  if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+  string_stack[string_sp++] = value;
+}
+
+string HCCore::PopString() {
+  if (string_sp < 1 || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+  return string_stack[--string_sp];
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors and locations.
+
+void HCCore::hcerr(const char* format, ...) {
+  char message[1024];
+  va_list ap;
+  va_start(ap, format);
+  vsnprintf(message, sizeof message, format, ap);
+  va_end(ap);
+  std::string text = message;
+  text += ": \n\n";
+  LookupOffset(pc_, text);
+  err_text(text.c_str());
+}
+
+void HCCore::LookupOffset(int offset, std::string& text) const {
+  for (const function_t& f : functions[current_core]) {
+    if (f.codeend > offset) {
+      std::string file;
+      int line = 0;
+      SourceLocation(current_core, offset, file, line);
+      text += va("\t%s - %s(%d)\n", f.name, file.c_str(), line);
+      return;
+    }
+  }
+  text += va("\tUNKNOWN: %d\n", offset);
+}
+
+// ---------------------------------------------------------------------------------------
+// Variables.
+
+const int_t& HCCore::IntVar(int number) {
+  if (number < 0 || number >= (int)global_ints.size())
+    hcerr("HC Execution error: bad global int variable number %d", number);
+  return global_ints[number];
+}
+
+const string_t& HCCore::StringVar(int number) {
+  if (number < 0 || number >= (int)global_strings.size())
+    hcerr("HC Execution error: bad global string variable number %d", number);
+  return global_strings[number];
+}
+
+// Element offset of an array access, index expressions read in order. Arithmetic wraps as
+// the 32-bit machine does; the reader's check looks at each term, not at the running sum.
+int HCCore::ArrayOffset(const int_t& var, bool check_terms) {
+  uint32_t sum = 0;
+  for (int i = 0; i < var.dimcount; i++) {
+    uint32_t mult = 1;
+    for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+    int term = (int)((uint32_t)ResolveOperand() * mult);
+    sum += (uint32_t)term;
+    if (check_terms && term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, (int)sum, var.size);
+  }
+  return (int)sum;
+}
+
+int HCCore::StringArrayOffset(const string_t& var) {
+  uint32_t sum = 0;
+  for (int i = 0; i < var.dimcount; i++) {
+    uint32_t mult = 1;
+    for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+    sum += (uint32_t)ResolveOperand() * mult;
+  }
+  return (int)sum;
+}
+
+static inline int Wrap(int64_t v) { return (int)(uint32_t)v; }
+
+int HCCore::ReadInt(int category, int index, int arg) {
+  switch (category) {
+    case catHVAR0: return ReadHVar(index, false, 0);
+    case catHVAR1: return ReadHVar(index, true, arg);
+    case catGLOBAL:
+      if (index < 0 || index >= int_storage_size) hcerr("ReadInt: bad offset to globalint (var)");
+      return int_storage[index];
+    case catARRAY:
+      if (index < 0 || index >= int_storage_size) hcerr("ReadInt: bad offset to globalint (arr)");
+      return int_storage[index];
+    case catLOCAL:
+      if ((unsigned)index > kMaxLocalInt) hcerr("HCCore::ReadInt() - bad offset to local ints: %d", index);
+      return int_stack[int_base + index];
+    default:
+      hcerr("HC Execution error: Invalid ReadInt category %d", category);
+  }
+}
+
+void HCCore::WriteInt(int category, int index, int arg, int value) {
+  switch (category) {
+    case catHVAR0: WriteHVar(index, false, 0, value); return;
+    case catHVAR1: WriteHVar(index, true, arg, value); return;
+    case catGLOBAL:
+      if (index < 0 || index >= int_storage_size) hcerr("WriteInt: bad offset to variable globalint (%d)", index);
+      int_storage[index] = value;
+      return;
+    case catARRAY:
+      if (index < 0 || index >= int_storage_size) hcerr("WriteInt: bad offset to array globalint (%d)", index);
+      int_storage[index] = value;
+      return;
+    case catLOCAL:
+      if ((unsigned)index > kMaxLocalInt) hcerr("HCCore::WriteInt() bad offset to local ints: %d", index);
+      int_stack[int_base + index] = value;
+      return;
+    default:
+      hcerr("HC Execution error: Invalid WriteInt category %d", category);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Int expressions.
+
+int HCCore::ResolveOperand() {
+  CheckNesting();
+  int acc = ProcessOperand();
+  for (;;) {
+    int c = GrabC();
+    if (c == cmbEND) return acc;
+    if (c < cmbEQUAL || c > cmbXOR || c == 30) hcerr("HCCore::ResolveOperand() - unknown Operand combiner (%d)", c);
+    int x = ProcessOperand();
+    switch (c) {
+      case cmbEQUAL: acc = acc == x; break;
+      case cmbNOTEQUAL: acc = acc != x; break;
+      case cmbGREATER: acc = acc > x; break;
+      case cmbGREATEREQUAL: acc = acc >= x; break;
+      case cmbLESS: acc = acc < x; break;
+      case cmbLESSEQUAL: acc = acc <= x; break;
+      case cmbLOGAND: acc = acc && x; break;
+      case cmbLOGOR: acc = acc || x; break;
+      case cmbADD: acc = (int)((uint32_t)acc + (uint32_t)x); break;
+      case cmbSUB: acc = (int)((uint32_t)acc - (uint32_t)x); break;
+      case cmbDIV: acc = x == 0 ? 0 : (x == -1 ? (int)(0u - (uint32_t)acc) : acc / x); break;
+      case cmbMULT: acc = (int)((uint32_t)acc * (uint32_t)x); break;
+      case cmbMOD: acc = (x == 0 || x == -1) ? 0 : acc % x; break;
+      case cmbSHL: {
+        unsigned n = (unsigned)x & 0xFF;
+        acc = n >= 32 ? 0 : (int)((uint32_t)acc << n);
+        break;
+      }
+      case cmbSHR: {
+        unsigned n = (unsigned)x & 0xFF;
+        acc = n >= 32 ? (acc < 0 ? -1 : 0) : acc >> n;
+        break;
+      }
+      case cmbAND: acc &= x; break;
+      case cmbOR: acc |= x; break;
+      case cmbXOR: acc ^= x; break;
+    }
+  }
+}
+
+int HCCore::ProcessOperand() {
+  int src = GrabC();
+  switch (src) {
+    case intIMMEDIATE: return GrabD();
+    case intARRAY: {
+      const int_t& var = IntVar(GrabD());
+      int offset = ArrayOffset(var, true);
+      return ReadInt(catARRAY, (int)((uint32_t)var.offset + (uint32_t)offset), 0);
+    }
+    case intLOCAL: {
+      int index = GrabD();
+      if ((unsigned)index > kMaxLocalInt) hcerr("ProcessOperand: bad offset to local ints %d", index);
+      return int_stack[int_base + index];
+    }
+    case intGLOBAL: return ReadInt(catGLOBAL, IntVar(GrabD()).offset, 0);
+    case intGROUP: return ResolveOperand();
+    case intNOT: CheckNesting(); return ProcessOperand() == 0;
+    case intBITNOT: CheckNesting(); return ~ProcessOperand();
+    case intNEGATE: CheckNesting(); return (int)(0u - (uint32_t)ProcessOperand());
+    case intHVAR0: return ReadHVar(GrabD(), false, 0);
+    case intHVAR1: {
+      int index = GrabD();
+      int arg = ResolveOperand();
+      return ReadHVar(index, true, arg);
+    }
+    case intLIBFUNC:
+      GrabC();
+      HandleLibFunc();
+      return int_return;
+    case intUSERFUNC:
+      GrabC();
+      HandleUserFuncCall();
+      return int_return;
+    case intPLUGINFUNC:
+      GrabC();
+      HandlePluginFunc();
+      return int_return;
+    case intPLUGINVAR: {
+      int id = GrabD();
+      PluginReadVariable(*this, id);
+      return int_return;
+    }
+    default:
+      hcerr("HCCore::ProcessOperand() - Invalid intsource %d.", src);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// String expressions.
+
+string HCCore::ResolveString() {
+  string s;
+  ResolveStringInto(s.std());
+  return s;
+}
+
+void HCCore::ResolveStringInto(std::string& out) {
+  CheckNesting();
+  out.clear();
+  ProcessString(out);
+  for (;;) {
+    int c = GrabC();
+    if (c == sopEND) return;
+    if (c != sopCONCAT) hcerr("HCCore::ResolveString() - Unknown string operator %d", c);
+    ProcessString(out);
+  }
+}
+
+// Appends the value of the next string operand to out.
+void HCCore::ProcessString(std::string& out) {
+  int src = GrabC();
+  switch (src) {
+    case strLITERAL: GrabString(out); return;
+    case strGLOBAL: {
+      int offset = StringVar(GrabD()).offset;
+      if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::ProcessString() - bad offset to hcstring[]");
+      out += string_storage[offset].std();
+      return;
+    }
+    case strARRAY: {
+      const string_t& var = StringVar(GrabD());
+      int offset = (int)((uint32_t)var.offset + (uint32_t)StringArrayOffset(var));
+      if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::ProcessString() - bad offset to hcstring[]");
+      out += string_storage[offset].std();
+      return;
+    }
+    case strLOCAL: {
+      int index = GrabD();
+      if ((unsigned)index > kMaxLocalString) hcerr("HCCore::ProcessString() - bad offset to local strings");
+      out += string_stack[string_base + index].std();
+      return;
+    }
+    case strLIBFUNC:
+      GrabC();
+      HandleLibFunc();
+      out += string_return.std();
+      return;
+    case strUSERFUNC:
+      GrabC();
+      HandleUserFuncCall();
+      out += string_return.std();
+      return;
+    case strPLUGINFUNC:
+      GrabC();
+      HandlePluginFunc();
+      out += string_return.std();
+      return;
+    case strPLUGINVAR: {
+      int id = GrabD();
+      PluginReadVariable(*this, id);
+      out += string_return.std();
+      return;
+    }
+    case strHSTR0: ReadHStr(GrabD(), false, 0, out); return;
+    case strHSTR1: {
+      int index = GrabD();
+      int arg = ResolveOperand();
+      ReadHStr(index, true, arg, out);
+      return;
+    }
+    case strINT: out += va("%d", ResolveOperand()); return;
+    case strLEFT:
+    case strRIGHT: {
+      string s = ResolveString();
+      int n = ResolveOperand();
+      out += (src == strLEFT ? s.left(n) : s.right(n)).std();
+      return;
+    }
+    case strMID: {
+      string s = ResolveString();
+      int start = ResolveOperand();
+      int count = ResolveOperand();
+      out += s.mid(start, count).std();
+      return;
+    }
+    default:
+      hcerr("HCCore::ProcessString() - Unknown HC string operand %d", src);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements.
+
+void HCCore::HandleAssign() {
+  int category = GrabC();
+  switch (category) {
+    case catSTRGLOBAL: {
+      int offset = StringVar(GrabD()).offset;
+      if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
+      if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::HandleAssign() - bad offset to hc_strings (var)");
+      string value = ResolveString();
+      string_storage[offset] = std::move(value);
+      return;
+    }
+    case catSTRARRAY: {
+      const string_t& var = StringVar(GrabD());
+      int offset = (int)((uint32_t)var.offset + (uint32_t)StringArrayOffset(var));
+      if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
+      if (offset < 0 || offset >= string_storage_size) hcerr("HandleAssign: bad offset to hc_strings (arr)");
+      string value = ResolveString();
+      string_storage[offset] = std::move(value);
+      return;
+    }
+    case catSTRLOCAL: {
+      int index = GrabD();
+      if (GrabC() != asgSET) hcerr("HCCore::HandleAssign() - Corrupt string assignment");
+      if ((unsigned)index > kMaxLocalString) hcerr("HandleAssign: bad offset to local strings");
+      string value = ResolveString();
+      string_stack[string_base + index] = std::move(value);
+      return;
+    }
+    case catHSTR0:
+    case catHSTR1: {
+      int index = GrabD();
+      int arg = category == catHSTR1 ? ResolveOperand() : 0;
+      if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
+      CheckHStrWrite(index, category == catHSTR1, arg);
+      WriteHStr(index, category == catHSTR1, arg, ResolveString());
+      return;
+    }
+    case catPLUGINSTR: {
+      int id = GrabD();
+      PluginWriteVariable(*this, id, true);
+      return;
+    }
+    case catHVAR0:
+    case catHVAR1:
+    case catGLOBAL:
+    case catARRAY:
+    case catLOCAL: {
+      int index = GrabD();
+      int arg = 0;
+      if (category == catHVAR1) arg = ResolveOperand();
+      if (category == catGLOBAL) index = IntVar(index).offset;
+      if (category == catARRAY) {
+        const int_t& var = IntVar(index);
+        index = (int)((uint32_t)var.offset + (uint32_t)ArrayOffset(var, false));
+      }
+      int op = GrabC();
+      int value = 0;
+      if (op != asgSET) value = ReadInt(category, index, arg);
+      switch (op) {
+        case asgSET: value = ResolveOperand(); break;
+        case asgINC: value = Wrap((int64_t)value + 1); break;
+        case asgDEC: value = Wrap((int64_t)value - 1); break;
+        case asgADD: value = Wrap((int64_t)value + ResolveOperand()); break;
+        case asgSUB: value = Wrap((int64_t)value - ResolveOperand()); break;
+        default: hcerr("HC Execution error: Invalid assignment operator %d.", op);
+      }
+      WriteInt(category, index, arg, value);
+      return;
+    }
+    case catPLUGININT: {
+      int id = GrabD();
+      PluginWriteVariable(*this, id, false);
+      return;
+    }
+    default:
+      hcerr("HC Execution error: Unknown assignment category.");
+  }
+}
+
+// Returns true when a body was left by a return statement, which ends the enclosing block.
+bool HCCore::HandleSwitch() {
+  int value = ResolveOperand();
+  bool matched = false;
+  for (;;) {
+    int entry = GrabC();
+    int next;
+    switch (entry) {
+      case opCASE: {
+        int case_value = ResolveOperand();
+        next = GrabD();
+        if (case_value != value) {
+          Jump(next);
+          continue;
+        }
+        break;
+      }
+      case opDEFAULT:
+        next = GrabD();
+        if (matched) {
+          Jump(next);
+          continue;
+        }
+        break;
+      case opRETURN:
+        return false;
+      default:
+        hcerr("HCCore::HandleSwitch() - internal error, bad switch opcode (%d)", entry);
+    }
+    matched = true;
+    ExecuteBlock();
+    if (pc_ != next) return true;
+  }
+}
+
+void HCCore::HandleLibFunc() {
+  int n = GrabC();
+  if (n >= kNumBuiltins) hcerr("HC Execution error: Invalid STDLIB index. (%d)", n);
+  SyncCursor();
+  libfunc_handlers[n]();
+  // A builtin may have loaded code (a map) into a core: the block may have moved.
+  RefreshCode();
+}
+
+void HCCore::HandleUserFuncCall() {
+  int core = GrabC();
+  int index = GrabD();
+  if (core >= kCores) hcerr("ExecuteUserFunc: bad core number %d", core);
+  CallUserFunc(core, index, false);
+}
+
+void HCCore::HandlePluginFunc() {
+  int id = GrabD();
+  PluginCallFunction(*this, id);
+  RefreshCode();
+}
+
+void HCCore::ExecuteBlock() {
+  CheckNesting();
+  for (;;) {
+    if (die) return;
+    if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached");
+    int at = pc_;
+    int op = GrabC();
+    switch (op) {
+      case opRETURN:
+        return;
+      case opASSIGN:
+        HandleAssign();
+        break;
+      case opIF: {
+        int value = ResolveOperand();
+        int target = GrabD();
+        if (!value) Jump(target);
+        break;
+      }
+      case opGOTO:
+        Jump(GrabD());
+        break;
+      case opSWITCH:
+        if (HandleSwitch()) return;
+        break;
+      case opLIBFUNC:
+        HandleLibFunc();
+        break;
+      case opUSERFUNC:
+        HandleUserFuncCall();
+        break;
+      case opRETVALUE:
+        int_return = ResolveOperand();
+        break;
+      case opRETSTRING: {
+        // Into a temporary: the expression may itself read the register.
+        std::string value;
+        ResolveStringInto(value);
+        string_return.std().swap(value);
+        break;
+      }
+      case opPLUGINFUNC:
+        HandlePluginFunc();
+        break;
+      default:
+        hcerr("HCCore::ExecuteBlock() - Invalid opcode! (%d: %d)", at, op);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Calls.
+
+void HCCore::ExecuteUserFunc(int core, int index) { CallUserFunc(core, index, false); }
+
+void HCCore::CallUserFunc(int core, int index, bool by_name) {
+  if (core < 0 || core >= kCores) hcerr("ExecuteUserFunc: bad core number %d", core);
+  if (!redirects.empty()) {
+    size_t hops = 0;
+    for (auto it = redirects.find({core, index}); it != redirects.end(); it = redirects.find({core, index})) {
+      core = it->second.first;
+      index = it->second.second;
+      if (++hops > redirects.size()) hcerr("ExecuteUserFunc: redirection loop");
+    }
+  }
+  std::vector<function_t>& table = functions[core];
+  if (index < 0 || index >= (int)table.size())
+    hcerr("ExecuteUserFunc: HC sys script out of bounds (%d/%d)", index, (int)table.size());
+  const int numargs = table[index].numargs;
+  const int numlocals = table[index].numlocals;
+  const int start = table[index].codeofs;
+  if (by_name && numargs > 0)
+    hcerr("ExecuteFunctionString: %s takes parameters and cannot be called by name", table[index].name);
+  if (start < 0 || start > code[core].length())
+    hcerr("ExecuteUserFunc: %s starts outside its code block (%d/%d)", table[index].name, start, code[core].length());
+
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  const int frame_int = int_sp, frame_string = string_sp;
+  if (numlocals > 0) {
+    for (int i = 0; i < numargs; i++) {
+      if (table[index].localtypes[i] == 3) {
+        PushInt(0);
+        // Into a temporary: calls inside the argument use the stack above string_sp.
+        std::string value;
+        ResolveStringInto(value);
+        if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+        string_stack[string_sp++].std().swap(value);
+      } else {
+        PushInt(ResolveOperand());
+        if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+        string_stack[string_sp++].std().clear();
+      }
+    }
+    for (int i = numargs; i < numlocals; i++) {
+      PushInt(0);
+      if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+      string_stack[string_sp++].std().clear();
+    }
+  }
+  int_base = frame_int;
+  string_base = frame_string;
+
+  const int return_pc = pc_;
+  const int return_core = current_core;
+  SyncCursor();
+  current_core = core;
+  current_code = &code[core];
+  RefreshCode();
+  pc_ = start;
+
+  ExecuteBlock();
+
+  if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+  int_sp -= numlocals;
+  if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+  string_sp -= numlocals;
+
+  current_core = return_core;
+  current_code = &code[return_core];
+  RefreshCode();
+  pc_ = return_pc;
+  SyncCursor();
+  int_base = saved_int_base;
+  string_base = saved_string_base;
+}
+
+bool HCCore::ExecuteFunctionString(const char* name) {
+  for (int core = 0; core < kCores; core++) {
+    for (int i = 0; i < (int)functions[core].size(); i++) {
+      if (strcasecmp(functions[core][i].name, name) != 0) continue;
+      struct Nesting {
+        Nesting() { inhc++; }
+        ~Nesting() { inhc--; }
+      } nesting;
+      CallUserFunc(core, i, true);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HCCore::FunctionExists(const char* name) const {
+  for (const auto& table : functions)
+    for (const function_t& f : table)
+      if (strcasecmp(f.name, name) == 0) return true;
+  return false;
+}
+
+bool HCCore::ExecAutoexec() {
+  ExecuteFunctionString("syshc_global_initializers");
+  return ExecuteFunctionString("autoexec");
+}
+
+}  // namespace h3

@@ -1,0 +1,187 @@
+// HCCore, the bytecode interpreter: three code cores, the global script variables, the two
+// value stacks that hold locals, the return registers, and the error report with a location.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/Chunk.h"
+#include "compiler/records.h"
+#include "core/string.h"
+
+namespace h3 {
+
+struct VFILE;
+
+// Depth of calls made by name (hooks, CallFunction); the map engine does not move the player
+// or test zones while it is above 0.
+extern int inhc;
+// Set by Map: every running statement loop stops before its next statement.
+extern bool die;
+
+class HCCore {
+ public:
+  // The stacks hold 1024 entries; every local index of the running function must stay
+  // inside the array, so there is room for the largest local index (99) above the top.
+  static constexpr int kStackSize = 1024;
+  static constexpr int kStackRoom = kStackSize + 100;
+  static constexpr int kMaxLocalInt = 99;
+  static constexpr int kMaxLocalString = 39;
+  static constexpr int kCores = 3;
+
+  // Builds an empty interpreter, initialises the builtin library and loads system.xhc.
+  HCCore();
+  // Only for tests and tools: an empty interpreter without system code.
+  struct Empty {};
+  explicit HCCore(Empty);
+  ~HCCore();
+  HCCore(const HCCore&) = delete;
+  HCCore& operator=(const HCCore&) = delete;
+
+  // Return registers: kept between calls, never cleared.
+  int int_return = 0;
+  string string_return;
+
+  // Argument readers for builtins: the next int expression (E) / string expression (T).
+  int ResolveOperand();
+  string ResolveString();
+
+  void PushInt(int value);
+  int PopInt();
+  void PushString(const string& value);
+  string PopString();
+
+  void ExecuteBlock();
+  void ExecuteUserFunc(int core, int index);
+  // Runs the first function of that name (cores 0, 1, 2, case-insensitive); false if none.
+  bool ExecuteFunctionString(const char* name);
+  bool ExecAutoexec();
+  bool FunctionExists(const char* name) const;
+
+  int ReadInt(int category, int index, int arg);
+  void WriteInt(int category, int index, int arg, int value);
+
+  // An execution error: the message, ": \n\n" and the location of the running code.
+  [[noreturn]] void hcerr(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void LookupOffset(int offset, std::string& text) const;
+
+  // Loading compiled code.
+  void LoadSystemXHC();
+  // Loads a code block (function count, records, code) from bytes; name is for messages.
+  void LoadCore(const std::vector<uint8_t>& bytes, const char* name, int core, bool append, bool patch);
+  void LoadCore(VFILE* file, int core, bool append, bool patch);
+  void LoadMapHC(VFILE* file);
+  void UnloadCore(int core);
+  Chunk& GetCore(int core) { return code[core]; }
+  // Reads system.xhc from bytes (what LoadSystemXHC does after opening the file).
+  void LoadSystemBytes(const std::vector<uint8_t>& bytes, const char* name);
+
+  // Script globals by name (first match, ignoring case).
+  int GetInt(const char* name) const;
+  void SetInt(const char* name, int value);
+  int GetIntArray(const char* name, int i) const;
+  void SetIntArray(const char* name, int i, int value);
+  string GetStr(const char* name) const;
+  void SetStr(const char* name, const string& value);
+  string GetStrArray(const char* name, int i) const;
+  void SetStrArray(const char* name, int i, const string& value);
+
+  // The code listing system.hcd (runtime/listing.cpp).
+  void Decompile();
+  void WriteGlobalVars();
+  void PrintTab();
+
+  // Bounds the number of statements run; 0 or below: no bound. When it runs out the
+  // script stops with an execution error (the fuzz target and tests use it).
+  void SetStepLimit(long long steps) { steps_left_ = steps > 0 ? steps : -1; }
+
+  // State, in the order of the design; read by the listing, the debugger and tests.
+  std::vector<function_t> functions[kCores];
+  std::vector<int_t> global_ints;
+  std::vector<string_t> global_strings;
+  std::map<std::pair<int, int>, std::pair<int, int>> redirects;
+  int int_stack[kStackRoom] = {};
+  int int_base = 0;
+  int int_sp = 0;
+  string string_stack[kStackRoom];
+  int string_base = 0;
+  int string_sp = 0;
+  std::vector<int> int_storage;
+  std::vector<string> string_storage;
+  int int_storage_size = 0;
+  int string_storage_size = 0;
+  Chunk* current_code = nullptr;
+  int current_core = 0;
+  Chunk code[kCores];
+  FILE* listing_file = nullptr;
+  int indent_level = 0;
+
+  // The program counter of current_code. Chunk's own cursor is kept in step whenever
+  // control leaves the interpreter (see SyncCursor).
+  int pc() const { return pc_; }
+  void SetPC(int offset);
+
+ private:
+  friend struct HCCoreTestAccess;
+
+  // Reads of the code stream at pc_; each yields 0 without moving when too few bytes remain.
+  int GrabC() { return pc_ < clen_ ? cb_[pc_++] : 0; }
+  int GrabD() {
+    if (clen_ - pc_ < 4) return 0;
+    const uint8_t* p = cb_ + pc_;
+    pc_ += 4;
+    return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+  }
+  void GrabString(std::string& out);
+  // Moves to a jump target; a target outside the block is an execution error.
+  void Jump(int target);
+
+  // Re-reads base and length of current_code, which a builtin may have changed.
+  void RefreshCode();
+  void SyncCursor() { current_code->setpos(pc_); }
+
+  int ProcessOperand();
+  void ProcessString(std::string& out);
+  void ResolveStringInto(std::string& out);
+  void HandleAssign();
+  bool HandleSwitch();
+  void HandleLibFunc();
+  void HandleUserFuncCall();
+  void HandlePluginFunc();
+  void CallUserFunc(int core, int index, bool by_name);
+
+  // Shared pieces of the readers.
+  const int_t& IntVar(int number);
+  const string_t& StringVar(int number);
+  int ArrayOffset(const int_t& var, bool check_terms);
+  int StringArrayOffset(const string_t& var);
+  int ReadHVar(int index, bool indexed, int arg);
+  void WriteHVar(int index, bool indexed, int arg, int value);
+  void ReadHStr(int index, bool indexed, int arg, std::string& out);
+  void CheckHStrWrite(int index, bool indexed, int arg);
+  void WriteHStr(int index, bool indexed, int arg, const string& value);
+  friend void PluginCallFunction(HCCore& core, int id);
+  friend void PluginReadVariable(HCCore& core, int id);
+  friend void PluginWriteVariable(HCCore& core, int id, bool is_string);
+  void CheckNesting();
+
+
+  const uint8_t* cb_ = nullptr;  // bytes of current_code
+  int clen_ = 0;                 // its length
+  int pc_ = 0;
+  long long steps_left_ = -1;
+  char* stack_floor_ = nullptr;  // lowest native stack address scripts may reach
+};
+
+// The source file and line of the statement at a code offset of a core, from the compiler's
+// record of the compilation that produced the code; false when it has none.
+bool SourceLocation(int core, int offset, std::string& file, int& line);
+
+// The running interpreter, or null before start-up creates it.
+extern HCCore* hc;
+
+}  // namespace h3
