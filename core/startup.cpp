@@ -7,13 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/compileimg.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "engine/sound.h"
 #include "files/handles.h"
+#include "files/loadimage.h"
 #include "files/vfile.h"
+#include "graphics/draw.h"
 #include "graphics/video.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -98,8 +101,26 @@ void InitVideo() {
 }
 
 void DisplayCompileImage() {
-  // GAP(image loading): write compileimg to "__temp__img$$$.gif", xLoadImage it, delete
-  // the file, clear the screen, Blit it centred, free it, ShowPage().
+  static const char* const kTempFile = "__temp__img$$$.gif";
+  FILE* f = fopen(kTempFile, "wb");
+  if (!f) return;  // the picture is skipped where the folder cannot be written
+  bool written = fwrite(compileimg, 1, compileimg_size, f) == (size_t)compileimg_size;
+  if (fclose(f) != 0 || !written) {
+    remove(kTempFile);
+    return;
+  }
+  image* picture;
+  try {
+    picture = xLoadImage(kTempFile);
+  } catch (...) {  // a test's fatal handler throws; leave no file behind
+    remove(kTempFile);
+    throw;
+  }
+  remove(kTempFile);
+  Rect(0, 0, screen->width, screen->height, 0, screen);
+  Blit(screen->width / 2 - picture->width / 2, screen->height / 2 - picture->height / 2, picture, screen);
+  delete picture;
+  ShowPage();
 }
 
 void ShowPage() {

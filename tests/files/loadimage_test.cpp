@@ -160,3 +160,20 @@ TEST_F(LoadImage, BadFilesAreFatalAndNameTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompilePicture, IsShownCentredOnBlackAndLeavesNoFile) {
+  h3test::ScratchDir dir;
+  h3test::RunResult r = h3test::RunGame(dir.path(), "", "HALDA3_SCREENSHOT=shot.png");
+  EXPECT_FALSE(h3test::FileExists("__temp__img$$$.gif"));
+  h3test::UseDepth(32);
+  std::unique_ptr<image> shot(xLoadImage("shot.png"));
+  ASSERT_EQ(shot->width, 320);
+  ASSERT_EQ(shot->height, 240);
+  // 320 x 200 at y = 120 - 100: black bands of 20 rows above and below.
+  for (int y : {0, 19, 220, 239}) EXPECT_EQ(ReadPixel(160, y, shot.get()), 0) << y;
+  for (int y : {20, 120, 219}) EXPECT_NE(ReadPixel(160, y, shot.get()), 0) << y;
+}
+
+}  // namespace
