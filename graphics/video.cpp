@@ -43,7 +43,10 @@ sdl_Window::sdl_Window(bool game) : isGameWindow(game) {
 }
 
 sdl_Window::~sdl_Window() {
-  if (img && img == screen) screen = nullptr;
+  if (img) {
+    if (img == screen) screen = nullptr;
+    if (Handle::getPointer(Handle::kImage, imageHandle) == img) SetHandleImage(imageHandle, nullptr);
+  }
   delete img;
   std::free(backBuffer);
 }
