@@ -151,10 +151,17 @@ void copy_scaled(const image* img, SDL_Surface* s) {
     return;
   }
   std::vector<int> cols = nearest_columns(s->w, img->width);
+  int last_sy = -1;
   for (int y = 0; y < s->h; y++) {
-    const Pixel* row = src + (int64_t)y * img->height / s->h * img->pitch;
+    int sy = (int)((int64_t)y * img->height / s->h);
     Pixel* out = reinterpret_cast<Pixel*>(dst + (size_t)y * s->pitch);
+    if (sy == last_sy) {  // a repeated source row: copy the row just made
+      std::memcpy(out, dst + (size_t)(y - 1) * s->pitch, (size_t)s->w * sizeof(Pixel));
+      continue;
+    }
+    const Pixel* row = src + (size_t)sy * img->pitch;
     for (int x = 0; x < s->w; x++) out[x] = row[cols[x]];
+    last_sy = sy;
   }
 }
 
