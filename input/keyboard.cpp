@@ -3,6 +3,7 @@
 #include "input/keyboard.h"
 
 #include "core/startup.h"
+#include "runtime/HCCore.h"
 
 namespace h3 {
 
@@ -110,9 +111,9 @@ const bool tables_built = [] {
   return true;
 }();
 
+// A name no loaded function has is skipped, as every hook is.
 void default_run_hook(const char* name) {
-  if (!name[0]) return;
-  // GAP(interpreter): if (hc) hc->ExecuteFunctionString(name);
+  if (name[0] && hc) hc->ExecuteFunctionString(name);
 }
 
 }  // namespace

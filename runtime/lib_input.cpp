@@ -1,29 +1,39 @@
 // The control builtins: unpressing, key and button hooks, button bindings.
-// Stubs so far: each reads its arguments and returns 0 or the empty string.
+// Each reads its arguments in declaration order and hands them to the input layer.
+#include "input/controls.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
 
 namespace h3 {
 
 void hc_Unpress() {
-  SkipArgs("1");
+  int control = hc->ResolveOperand();
+  Unpress(control);
   hc->int_return = 0;
 }
 
 void hc_HookKey() {
-  SkipArgs("13");
+  int scancode = hc->ResolveOperand();
+  string name = hc->ResolveString();
+  HookKey(scancode, name.c_str());
 }
 
 void hc_HookButton() {
-  SkipArgs("13");
+  int button = hc->ResolveOperand();
+  string name = hc->ResolveString();
+  HookButton(button, name.c_str());
 }
 
 void hc_SetButtonKey() {
-  SkipArgs("11");
+  int button = hc->ResolveOperand();
+  int scancode = hc->ResolveOperand();
+  SetButtonKey(button, scancode);
 }
 
 void hc_SetButtonJB() {
-  SkipArgs("11");
+  int button = hc->ResolveOperand();
+  int joybutton = hc->ResolveOperand();
+  SetButtonJB(button, joybutton);
 }
 
 }  // namespace h3
