@@ -10,12 +10,13 @@
 #include "input/controls.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
+#include "runtime/files_table.h"
 #include "runtime/scriptmem.h"
 
 namespace h3 {
 
 void InitHCLibrary() {
-  // GAP(files): clear the script file table.
+  ClearFileTable();
   Handle::forceAlloc(Handle::kDict, 1);
 }
 
