@@ -93,25 +93,36 @@ TEST_F(Screenshot, NothingIsWrittenWhenNotAskedFor) {
   EXPECT_FALSE(FileExists("shot.png"));
 }
 
-TEST(ScreenshotRun, TheProgramWritesTheModeItSetAtEveryEnd) {
+// The program shows the compile picture first; ended after that frame, its screenshot must
+// be exactly what the same drawing gives here, in the mode the configuration chose.
+TEST_F(Screenshot, TheProgramWritesTheFrameItShowedInTheModeItChose) {
   struct Case {
     const char* cfg;
-    int width, height;
+    int width, height, bpp;
   } cases[] = {
-      {"xres 200\nyres 100\n", 200, 100},
-      {"windowmode 0\n", 320, 240},
+      {"", 320, 240, 16},  // windowed: the headless desktop's 8 bits fall back to 16
+      {"windowmode 0\n", 320, 240, 32},
+      {"xres 200\nyres 100\n", 200, 100, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cfg);
-    ScratchDir dir;
     WriteFile("halda.cfg", c.cfg);
-    h3test::WriteEmptyGame();
+    WriteFile("system.hc", "void autoexec() {}\n");
+    remove("shot.png");
     RunResult r = RunGame(dir.path(), "", "HALDA3_SCREENSHOT=shot.png HALDA3_MAX_FRAMES=1");
     EXPECT_EQ(r.status, 0) << r.log << r.error;
-    Png png = ReadPng(dir.path() + "/shot.png");
+    Png png = ReadPng("shot.png");
     ASSERT_TRUE(png.ok) << r.log;
-    EXPECT_EQ(png.width, c.width);
-    EXPECT_EQ(png.height, c.height);
+
+    vid_Reset();
+    sdl_video_init();
+    ASSERT_EQ(vid_SetMode(c.width, c.height, c.bpp, 1, 1), 1);
+    DisplayCompileImage();
+    std::vector<int> shown = screen_colours();
+    expect_png_is_screen(png, shown);
+    int lit = 0;
+    for (int colour : shown) lit += colour != 0;
+    EXPECT_GT(lit, c.width * c.height / 4) << "the picture itself, not only the black around it";
   }
 }
 
