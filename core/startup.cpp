@@ -13,6 +13,7 @@
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "engine/sound.h"
+#include "engine/sprites.h"
 #include "files/handles.h"
 #include "files/loadimage.h"
 #include "files/vfile.h"
@@ -125,7 +126,7 @@ void DisplayCompileImage() {
 
 void ShowPage() {
   HookTimer();
-  // GAP(sprites): RenderSprites();
+  RenderSprites();
   if (Flip) Flip();
   timer_AdvanceFrame();
   if (max_frames > 0 && ++frames_shown >= max_frames) err("");
@@ -164,7 +165,7 @@ void xmain(int argc, char** argv) {
   setWindowTitle("halda3");
   if (sound) snd_Init(soundengine);
   // The movie player does nothing in this system.
-  // GAP(sprites): ResetSprites();
+  ResetSprites();
   timer_Init(gamerate);
 
   mapname[0] = 0;

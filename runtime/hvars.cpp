@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/timer.h"
 #include "engine/globals.h"
+#include "engine/sprites.h"
 #include "graphics/image.h"
 #include "graphics/video.h"
 #include "input/controls.h"
@@ -126,8 +127,8 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
     case hv_sprite_lucent:
     case hv_sprite_addsub:
     case hv_sprite_alphamap:
-      if (arg < 0 || arg > 255) return 0;
-      return 0;  // GAP(sprites): the slot's field
+      if (arg < 0 || arg >= kSpriteCount) return 0;
+      return *SpriteField(sprites[arg], index);
     case hv_layer_lucent:
     case hv_layer_parallaxx:
     case hv_layer_parallaxy:
@@ -195,8 +196,9 @@ void HCCore::WriteHVar(int index, bool indexed, int arg, int value) {
     case hv_sprite_lucent:
     case hv_sprite_addsub:
     case hv_sprite_alphamap:
-      if (arg < 0 || arg > 255) return;
-      return;  // GAP(sprites)
+      if (arg < 0 || arg >= kSpriteCount) return;
+      *SpriteField(sprites[arg], index) = value;
+      return;
     case hv_layer_lucent:
     case hv_layer_parallaxx:
     case hv_layer_parallaxy:

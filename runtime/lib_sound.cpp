@@ -1,75 +1,51 @@
-// The sound builtins: each passes its arguments to the sound interface.
-// Stubs so far: each reads its arguments and returns 0 or the empty string.
+// The sound builtins: each passes its arguments to the sound interface, which answers
+// "nothing loaded" while no sound engine is installed (always, in this system).
+#include "engine/sound.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
 
 namespace h3 {
 
-void hc_LoadSong() {
-  SkipArgs("3");
-  hc->int_return = -1;  // nothing loaded: there is no sound engine
-}
+namespace {
+int Int() { return hc->ResolveOperand(); }
+string Str() { return hc->ResolveString(); }
+}  // namespace
 
-void hc_PlaySong() {
-  SkipArgs("1");
-}
+void hc_LoadSong() { hc->int_return = LoadSong(Str().c_str()); }
+void hc_PlaySong() { PlaySong(Int()); }
+void hc_StopSong() { StopSong(Int()); }
+void hc_FreeSong() { FreeSong(Int()); }
+void hc_PlayMusic() { PlayMusic(Str().c_str()); }
+void hc_StopMusic() { StopMusic(); }
+void hc_SetMusicVolume() { SetMusicVolume(Int()); }
+void hc_StopSound() { StopSound(Int()); }
+void hc_LoadSound() { hc->int_return = LoadSample(Str().c_str()); }
+void hc_FreeSound() { FreeSample(Int()); }
 
-void hc_StopSong() {
-  SkipArgs("1");
-}
-
-void hc_PlayMusic() {
-  SkipArgs("3");
-}
-
-void hc_StopMusic() {}
-
-void hc_StopSound() {
-  SkipArgs("1");
-}
-
-void hc_FreeSong() {
-  SkipArgs("1");
-}
-
-void hc_LoadSound() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_FreeSound() {
-  SkipArgs("1");
-}
-
+// The script's volume runs 0..100, the engine's 0..255; no clamping, so 101 passes 257.
 void hc_PlaySound() {
-  SkipArgs("11");
+  int sample = Int();
+  int volume = Int();
+  PlaySample(sample, volume * 255 / 100);
   hc->int_return = 0;
 }
 
 void hc_SetSongPaused() {
-  SkipArgs("11");
-}
-
-void hc_SetSongVolume() {
-  SkipArgs("11");
-}
-
-void hc_GetSongVolume() {
-  SkipArgs("1");
-  hc->int_return = -1;  // nothing loaded: there is no sound engine
-}
-
-void hc_GetSongPos() {
-  SkipArgs("1");
-  hc->int_return = -1;  // nothing loaded: there is no sound engine
+  int song = Int();
+  SetPaused(song, Int());
 }
 
 void hc_SetSongPos() {
-  SkipArgs("11");
+  int song = Int();
+  SetSongPos(song, Int());
 }
 
-void hc_SetMusicVolume() {
-  SkipArgs("1");
+void hc_SetSongVolume() {
+  int song = Int();
+  SetSongVol(song, Int());
 }
+
+void hc_GetSongPos() { hc->int_return = GetSongPos(Int()); }
+void hc_GetSongVolume() { hc->int_return = GetSongVol(Int()); }
 
 }  // namespace h3
