@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <ctime>
 
 namespace h3 {
 
@@ -85,12 +84,5 @@ int math_Sqrt(int x) {
 int math_Pow(int x, int y) { return SaturateToInt(pow((double)x, (double)y)); }
 
 int math_Abs(int x) { return x < 0 ? (int)(0u - (unsigned)x) : x; }
-
-LocalDateTime GetLocalDateTime() {
-  time_t now = time(nullptr);
-  struct tm t;
-  localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon, t.tm_yday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
-}
 
 }  // namespace h3

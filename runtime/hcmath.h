@@ -1,5 +1,5 @@
 // Integer math behind the script math builtins: degree trig tables in 16.16 fixed point,
-// their inverses, square root, power, and the local calendar values of sysdate/systime.
+// their inverses, square root and power.
 #pragma once
 
 namespace h3 {
@@ -18,15 +18,5 @@ int math_Atan2(int y, int x);  // -180..180 degrees
 int math_Sqrt(int x);
 int math_Pow(int x, int y);
 int math_Abs(int x);  // -2147483648 stays as it is
-
-// The local calendar time at the moment of the call.
-struct LocalDateTime {
-  int year;       // the full year
-  int month;      // 0..11
-  int day;        // day of the year, 0..365
-  int dayofweek;  // 0..6, Sunday is 0
-  int hour, minute, second;
-};
-LocalDateTime GetLocalDateTime();
 
 }  // namespace h3

@@ -1,78 +1,43 @@
-// The math builtins: random numbers, roots, powers, fixed-point trigonometry, min/max.
-// Stubs so far: each reads its arguments and returns 0 or the empty string.
+// Script math builtins: random numbers, degree trigonometry in 16.16 fixed point and its
+// inverses, square root, power and the small integer helpers.
+#include "core/text.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
+#include "runtime/hcmath.h"
 
 namespace h3 {
 
-void hc_Random() {
-  SkipArgs("11");
-  hc->int_return = 0;
+namespace {
+
+void ReturnOfOne(int (*fn)(int)) {
+  int x = hc->ResolveOperand();
+  hc->int_return = fn(x);
 }
 
-void hc_sqrt() {
-  SkipArgs("1");
-  hc->int_return = 0;
+void ReturnOfTwo(int (*fn)(int, int)) {
+  int a = hc->ResolveOperand();
+  int b = hc->ResolveOperand();
+  hc->int_return = fn(a, b);
 }
 
-void hc_pow() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
+int Max(int a, int b) { return a > b ? a : b; }
+int Min(int a, int b) { return a < b ? a : b; }
 
-void hc_sin() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
+}  // namespace
 
-void hc_cos() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_tan() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_asin() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_acos() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_atan() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_atan2() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
-void hc_max() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
-void hc_min() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
-void hc_abs() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_sgn() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
+void hc_Random() { ReturnOfTwo(rnd); }  // hi < lo gives lo
+void hc_sqrt() { ReturnOfOne(math_Sqrt); }
+void hc_pow() { ReturnOfTwo(math_Pow); }
+void hc_sin() { ReturnOfOne(math_Sin); }
+void hc_cos() { ReturnOfOne(math_Cos); }
+void hc_tan() { ReturnOfOne(math_Tan); }
+void hc_asin() { ReturnOfOne(math_Asin); }
+void hc_acos() { ReturnOfOne(math_Acos); }
+void hc_atan() { ReturnOfOne(math_Atan); }
+void hc_atan2() { ReturnOfTwo(math_Atan2); }
+void hc_max() { ReturnOfTwo(Max); }
+void hc_min() { ReturnOfTwo(Min); }
+void hc_abs() { ReturnOfOne(math_Abs); }
+void hc_sgn() { ReturnOfOne(sgn); }
 
 }  // namespace h3

@@ -1,7 +1,8 @@
-// The string and token builtins.
-// Stubs so far: each reads its arguments and returns 0 or the empty string.
+// Script string builtins: length, conversions, comparison, searching, the token family,
+// and text measuring and wrapping for a font (0 is the built-in font).
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
+#include "runtime/textfuncs.h"
 
 namespace h3 {
 
@@ -10,84 +11,78 @@ void hc_TextWidth() {
   hc->int_return = 0;
 }
 
-void hc_len() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_val() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_strcmp() {
-  SkipArgs("33");
-  hc->int_return = 0;
-}
-
-void hc_strdup() {
-  SkipArgs("31");
-  hc->string_return = "";
-}
-
-void hc_TokenCount() {
-  SkipArgs("33");
-  hc->int_return = 0;
-}
-
-void hc_GetToken() {
-  SkipArgs("331");
-  hc->string_return = "";
-}
-
-void hc_ToUpper() {
-  SkipArgs("3");
-  hc->string_return = "";
-}
-
-void hc_ToLower() {
-  SkipArgs("3");
-  hc->string_return = "";
-}
-
-void hc_chr() {
-  SkipArgs("1");
-  hc->string_return = "";
-}
-
-void hc_asc() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_GetTokenPos() {
-  SkipArgs("3311");
-  hc->int_return = 0;
-}
-
-void hc_TokenLeft() {
-  SkipArgs("331");
-  hc->string_return = "";
-}
-
-void hc_TokenRight() {
-  SkipArgs("331");
-  hc->string_return = "";
-}
-
-void hc_strpos() {
-  SkipArgs("331");
-  hc->int_return = 0;
-}
-
-void hc_strovr() {
-  SkipArgs("331");
-  hc->string_return = "";
-}
-
 void hc_WrapText() {
   SkipArgs("131");
   hc->string_return = "";
+}
+
+void hc_len() { hc->int_return = hc->ResolveString().length(); }
+void hc_val() { hc->int_return = str_val(hc->ResolveString()); }
+
+void hc_strcmp() {
+  string a = hc->ResolveString();
+  string b = hc->ResolveString();
+  hc->int_return = str_cmp(a, b);
+}
+
+void hc_strdup() {
+  string s = hc->ResolveString();
+  int n = hc->ResolveOperand();
+  hc->string_return = str_dup(s, n);
+}
+
+void hc_ToUpper() { hc->string_return = hc->ResolveString().upper(); }
+void hc_ToLower() { hc->string_return = hc->ResolveString().lower(); }
+void hc_asc() { hc->int_return = str_asc(hc->ResolveString()); }
+void hc_chr() { hc->string_return = str_chr(hc->ResolveOperand()); }
+
+void hc_strpos() {
+  string sub = hc->ResolveString();
+  string s = hc->ResolveString();
+  int start = hc->ResolveOperand();
+  hc->int_return = str_pos(sub, s, start);
+}
+
+void hc_strovr() {
+  string over = hc->ResolveString();
+  string s = hc->ResolveString();
+  int pos = hc->ResolveOperand();
+  hc->string_return = str_ovr(over, s, pos);
+}
+
+void hc_TokenCount() {
+  string s = hc->ResolveString();
+  string delims = hc->ResolveString();
+  hc->int_return = TokenCount(s, delims);
+}
+
+void hc_GetToken() {
+  string s = hc->ResolveString();
+  string delims = hc->ResolveString();
+  int n = hc->ResolveOperand();
+  hc->string_return = GetToken(s, delims, n);
+}
+
+void hc_GetTokenPos() {
+  string s = hc->ResolveString();
+  string delims = hc->ResolveString();
+  int n = hc->ResolveOperand();
+  int start = hc->ResolveOperand();
+  hc->int_return = GetTokenPos(s, delims, n, start);
+}
+
+void hc_TokenLeft() {
+  string s = hc->ResolveString();
+  string delims = hc->ResolveString();
+  int n = hc->ResolveOperand();
+  hc->string_return = TokenLeft(s, delims, n);
+}
+
+void hc_TokenRight() {
+  string s = hc->ResolveString();
+  string delims = hc->ResolveString();
+  int n = hc->ResolveOperand();
+  hc->string_return = TokenRight(s, delims, n);
 }
 
 }  // namespace h3

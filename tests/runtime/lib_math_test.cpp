@@ -1,5 +1,5 @@
 // Math builtins' arithmetic: the trig tables' exact entries, the inverse functions'
-// rounding, square root, power saturation and the calendar values.
+// rounding, square root and power saturation.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -86,15 +86,4 @@ TEST(MathSmall, AbsKeepsTheMostNegativeInt) {
   EXPECT_EQ(math_Abs(-7), 7);
   EXPECT_EQ(math_Abs(7), 7);
   EXPECT_EQ(math_Abs(INT_MIN), INT_MIN);
-}
-
-TEST(MathDate, CalendarValuesAreInRange) {
-  LocalDateTime t = GetLocalDateTime();
-  EXPECT_GE(t.year, 2000);
-  EXPECT_TRUE(t.month >= 0 && t.month <= 11);
-  EXPECT_TRUE(t.day >= 0 && t.day <= 365);
-  EXPECT_TRUE(t.dayofweek >= 0 && t.dayofweek <= 6);
-  EXPECT_TRUE(t.hour >= 0 && t.hour <= 23);
-  EXPECT_TRUE(t.minute >= 0 && t.minute <= 59);
-  EXPECT_TRUE(t.second >= 0 && t.second <= 60);
 }
