@@ -650,6 +650,12 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
   RefreshCode();
   pc_ = start;
 
+  struct Frame {  // popped also when an error unwinds the call (tests throw)
+    explicit Frame(std::vector<CallFrame>& c) : chain(c) {}
+    ~Frame() { chain.pop_back(); }
+    std::vector<CallFrame>& chain;
+  } frame(call_chain);
+  call_chain.push_back({core, index, return_core, return_pc});
   ExecuteBlock();
 
   if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");

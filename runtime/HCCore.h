@@ -120,6 +120,13 @@ class HCCore {
   FILE* listing_file = nullptr;
   int indent_level = 0;
 
+  // The script functions running now, outermost first, each with the core and offset its
+  // caller goes on at (the debugger's stack trace shows them).
+  struct CallFrame {
+    int core, index, return_core, return_pc;
+  };
+  std::vector<CallFrame> call_chain;
+
   // The program counter of current_code. Chunk's own cursor is kept in step whenever
   // control leaves the interpreter (see SyncCursor).
   int pc() const { return pc_; }

@@ -1,423 +1,598 @@
-// The image, font, window, movie, clipboard and dictionary builtins.
-// Stubs so far: each reads its arguments and returns 0 or the empty string.
+// Image, colour, drawing, font, window, movie and dictionary builtins. Each reads all its
+// arguments first, then resolves handles (bad ones are the handle table's script errors).
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "core/log.h"
+#include "files/handles.h"
+#include "files/loadimage.h"
+#include "graphics/draw.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "graphics/video.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
+#include "runtime/dict.h"
+#include "runtime/scriptfonts.h"
+#include "runtime/textfuncs.h"
 
 namespace h3 {
 
+namespace {
+
+int Int() { return hc->ResolveOperand(); }
+std::string Str() { return std::string(hc->ResolveString().c_str()); }
+void Return(int value) { hc->int_return = value; }
+void Return(const std::string& text) { hc->string_return = string(text.c_str()); }
+
+// Images created here but still shared by shells: a shell keeps its owner's pixels alive,
+// so freeing the owner while shells exist only drops its handle, and the last shell to
+// go takes the owner with it.
+std::map<image*, image*>& ShellOwners() {  // shell -> the image that owns its pixels
+  static std::map<image*, image*> m;
+  return m;
+}
+std::map<image*, int>& ShellCounts() {  // owner -> live shells
+  static std::map<image*, int> m;
+  return m;
+}
+std::map<image*, bool>& OrphanedOwners() {  // owners freed by scripts while shells remain
+  static std::map<image*, bool> m;
+  return m;
+}
+
+void DestroyImage(image* img) {
+  auto& owners = ShellOwners();
+  auto it = owners.find(img);
+  if (it != owners.end()) {
+    image* owner = it->second;
+    owners.erase(it);
+    if (--ShellCounts()[owner] == 0) {
+      ShellCounts().erase(owner);
+      if (OrphanedOwners().erase(owner)) delete owner;
+    }
+    delete img;
+    return;
+  }
+  if (ShellCounts().count(img)) {
+    OrphanedOwners()[img] = true;
+    return;
+  }
+  delete img;
+}
+
+}  // namespace
+
+// --- images ---
+
 void hc_NewImage() {
-  SkipArgs("11");
-  hc->int_return = 0;
+  int w = Int();
+  int h = Int();
+  image* img = new image(w, h);
+  Clear(0, img);
+  Return(HandleForImage(img));
 }
 
-void hc_MakeColor() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-
-void hc_SetLucent() {
-  SkipArgs("1");
-}
-
-void hc_SetClip() {
-  SkipArgs("11111");
-}
-
-void hc_LoadImage() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_LoadImage0() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_Blit() {
-  SkipArgs("1111");
-}
-
-void hc_TBlit() {
-  SkipArgs("1111");
-}
-
-void hc_AdditiveBlit() {
-  SkipArgs("1111");
-}
-
-void hc_TAdditiveBlit() {
-  SkipArgs("1111");
-}
-
-void hc_SubtractiveBlit() {
-  SkipArgs("1111");
-}
-
-void hc_TSubtractiveBlit() {
-  SkipArgs("1111");
-}
-
-void hc_WrapBlit() {
-  SkipArgs("1111");
-}
-
-void hc_TWrapBlit() {
-  SkipArgs("1111");
-}
-
-void hc_ScaleBlit() {
-  SkipArgs("111111");
-}
-
-void hc_TScaleBlit() {
-  SkipArgs("111111");
-}
-
-void hc_RGB() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-
-void hc_SetPixel() {
-  SkipArgs("1111");
-}
-
-void hc_GetPixel() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-
-void hc_Line() {
-  SkipArgs("111111");
-}
-
-void hc_Rect() {
-  SkipArgs("111111");
-}
-
-void hc_RectFill() {
-  SkipArgs("111111");
-}
-
-void hc_Circle() {
-  SkipArgs("111111");
-}
-
-void hc_CircleFill() {
-  SkipArgs("111111");
-}
-
-void hc_GetR() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_GetG() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_GetB() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_RotScale() {
-  SkipArgs("111111");
-}
-
-void hc_FreeImage() {
-  SkipArgs("1");
-}
-
-void hc_Silhouette() {
-  SkipArgs("11111");
-}
-
-void hc_GrabRegion() {
-  SkipArgs("11111111");
-}
-
-void hc_TGrabRegion() {
-  SkipArgs("11111111");
-}
-
-void hc_Mosaic() {
-  SkipArgs("111");
-}
+void hc_LoadImage() { Return(HandleForImage(xLoadImage(Str().c_str()))); }
+void hc_LoadImage0() { Return(HandleForImage(xLoadImage0(Str().c_str()))); }
+void hc_LoadImage8() { Return(HandleForImage(xLoadImage8(Str().c_str()))); }
 
 void hc_DuplicateImage() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_Triangle() {
-  SkipArgs("11111111");
-}
-
-void hc_BlitTile() {
-  SkipArgs("1111");
-}
-
-void hc_TBlitTile() {
-  SkipArgs("1111");
-}
-
-void hc_ImageWidth() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_ImageHeight() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_LoadFontEx() {
-  SkipArgs("311");
-  hc->int_return = 0;
-}
-
-void hc_EnableVariableWidth() {
-  SkipArgs("1");
-}
-
-void hc_PrintString() {
-  SkipArgs("11113");
-}
-
-void hc_PrintRight() {
-  SkipArgs("11113");
-}
-
-void hc_PrintCenter() {
-  SkipArgs("11113");
-}
-
-void hc_FreeFont() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_BlitLucent() {
-  SkipArgs("11111");
-}
-
-void hc_TBlitLucent() {
-  SkipArgs("11111");
-}
-
-void hc_SuperSecretThingy() {
-  SkipArgs("11111");
-}
-
-void hc_BlitWrap() {
-  SkipArgs("1111");
-}
-
-void hc_ColorFilter() {
-  SkipArgs("11");
+  image* src = ImageForHandle(Int());
+  image* copy = new image(src->width, src->height);
+  // The copy is drawn with the current Blit, so a lucency blends it over black.
+  Clear(0, copy);
+  Blit(0, 0, src, copy);
+  Return(HandleForImage(copy));
 }
 
 void hc_ImageShell() {
-  SkipArgs("11111");
-  hc->int_return = 0;
+  int x = Int();
+  int y = Int();
+  int w = Int();
+  int h = Int();
+  image* src = ImageForHandle(Int());
+  if (x < 0 || y < 0 || w < 0 || h < 0 || (int64_t)x + w > src->width || (int64_t)y + h > src->height)
+    err("ImageShell() - Bad arguements. x/y+w/h greater than original image dimensions");
+  image* shell = new image();
+  shell->width = w;
+  shell->height = h;
+  shell->pitch = src->pitch;
+  shell->bpp = src->bpp;
+  shell->shell = true;
+  shell->SetClip(0, 0, w - 1, h - 1);
+  int bytes = src->bpp == 32 ? 4 : 2;
+  shell->data = (unsigned char*)src->data + ((int64_t)y * src->pitch + x) * bytes;
+  image* owner = src;
+  auto it = ShellOwners().find(src);
+  if (it != ShellOwners().end()) owner = it->second;
+  if (!owner->shell) {  // the screen's pixels belong to the video layer
+    ShellOwners()[shell] = owner;
+    ShellCounts()[owner]++;
+  }
+  Return(HandleForImage(shell));
 }
 
-void hc_AlphaBlit() {
-  SkipArgs("11111");
-  hc->int_return = 0;
-}
-
-void hc_WindowCreate() {
-  SkipArgs("11113");
-  hc->int_return = 0;
-}
-
-void hc_WindowGetImage() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_WindowClose() {
-  SkipArgs("1");
-}
-
-void hc_WindowSetSize() {
-  SkipArgs("111");
-}
-
-void hc_WindowSetResolution() {
-  SkipArgs("111");
-}
-
-void hc_WindowSetPosition() {
-  SkipArgs("111");
-}
-
-void hc_WindowSetTitle() {
-  SkipArgs("13");
-}
-
-void hc_WindowHide() {
-  SkipArgs("1");
-}
-
-void hc_WindowShow() {
-  SkipArgs("1");
-}
-
-void hc_WindowGetXRes() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_WindowGetYRes() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_WindowGetWidth() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_WindowGetHeight() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_WindowPositionCommand() {
-  SkipArgs("1111");
-}
-
-void hc_LoadFont() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_FontHeight() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_MixColor() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-
-void hc_PlayMovie() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_MovieLoad() {
-  SkipArgs("31");
-  hc->int_return = 0;
-}
-
-void hc_MoviePlay() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
-void hc_MovieGetImage() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_MovieRender() {
-  SkipArgs("1");
-}
-
-void hc_MovieClose() {
-  SkipArgs("1");
-}
-
-void hc_MovieGetCurrFrame() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_MovieGetFramerate() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_MovieNextFrame() {
-  SkipArgs("1");
-}
-
-void hc_MovieSetFrame() {
-  SkipArgs("11");
-}
-
-void hc_CopyImageToClipboard() {
-  SkipArgs("1");
-}
-
-void hc_GetImageFromClipboard() {
-  hc->int_return = 0;
-}
-
-void hc_FlipBlit() {
-  SkipArgs("111111");
-}
-
-void hc_SetCustomColorFilter() {
-  SkipArgs("11");
+void hc_FreeImage() {
+  int handle = Int();
+  image* img = ImageForHandle(handle);
+  if (handle == 1 || img == screen) script_err("FreeImage() - cannot free the screen");
+  FreeImageHandle(handle);
+  DestroyImage(img);
 }
 
 void hc_ImageValid() {
-  SkipArgs("1");
-  hc->int_return = 0;
+  int handle = Int();
+  Return(handle > 0 && handle < Handle::getHandleCount(Handle::kImage) &&
+                 Handle::getPointer(Handle::kImage, handle)
+             ? 1
+             : 0);
 }
 
-void hc_DictNew() {
-  hc->int_return = 0;
+void hc_ImageWidth() { Return(ImageForHandle(Int())->width); }
+void hc_ImageHeight() { Return(ImageForHandle(Int())->height); }
+void hc_GetImageFromClipboard() { Return(0); }
+void hc_CopyImageToClipboard() { ImageForHandle(Int()); }
+
+// --- colours and state ---
+
+void hc_MakeColor() {
+  int r = Int();
+  int g = Int();
+  int b = Int();
+  Return(MakeColor(r, g, b));
 }
+void hc_RGB() { hc_MakeColor(); }
+
+static int ColorPart(int c, int part) {
+  int rgb[3];
+  GetColor(c, rgb[0], rgb[1], rgb[2]);
+  return rgb[part];
+}
+void hc_GetR() { Return(ColorPart(Int(), 0)); }
+void hc_GetG() { Return(ColorPart(Int(), 1)); }
+void hc_GetB() { Return(ColorPart(Int(), 2)); }
+
+void hc_MixColor() {
+  int c1 = Int();
+  int c2 = Int();
+  int p = Int();
+  if (p < 0) p = 0;
+  if (p > 255) p = 255;
+  int a[3], b[3];
+  GetColor(c1, a[0], a[1], a[2]);
+  GetColor(c2, b[0], b[1], b[2]);
+  int mix[3];
+  for (int i = 0; i < 3; i++) mix[i] = a[i] * (255 - p) / 255 + b[i] * p / 255;
+  Return(MakeColor(mix[0], mix[1], mix[2]));
+}
+
+void hc_SetLucent() { SetLucent(Int()); }
+
+void hc_SetClip() {
+  int x1 = Int();
+  int y1 = Int();
+  int x2 = Int();
+  int y2 = Int();
+  ImageForHandle(Int())->SetClip(x1, y1, x2, y2);
+}
+
+void hc_ColorFilter() {
+  int filter = Int();
+  ColorFilter(filter, ImageForHandle(Int()));
+}
+
+void hc_SetCustomColorFilter() {
+  int c1 = Int();
+  int c2 = Int();
+  int r1, g1, b1, r2, g2, b2;
+  GetColor(c1, r1, g1, b1);
+  GetColor(c2, r2, g2, b2);
+  cf_r1 = r1;
+  cf_g1 = g1;
+  cf_b1 = b1;
+  cf_rr = r2 - r1;
+  cf_gr = g2 - g1;
+  cf_br = b2 - b1;
+}
+
+// --- drawing ---
+
+void hc_SetPixel() {
+  int x = Int();
+  int y = Int();
+  int c = Int();
+  PutPixel(x, y, c, ImageForHandle(Int()));
+}
+
+void hc_GetPixel() {
+  int x = Int();
+  int y = Int();
+  Return(ReadPixel(x, y, ImageForHandle(Int())));
+}
+
+// x1, y1, x2, y2, colour, image
+static void Shape(void (*draw)(int, int, int, int, int, image*)) {
+  int a = Int();
+  int b = Int();
+  int c = Int();
+  int d = Int();
+  int colour = Int();
+  draw(a, b, c, d, colour, ImageForHandle(Int()));
+}
+void hc_Line() { Shape(Line); }
+void hc_Rect() { Shape(Box); }
+void hc_RectFill() { Shape(Rect); }
+void hc_Circle() { Shape(Circle); }
+void hc_CircleFill() { Shape(Sphere); }
+
+void hc_Triangle() {
+  int p[6];
+  for (int& v : p) v = Int();
+  int c = Int();
+  Triangle(p[0], p[1], p[2], p[3], p[4], p[5], c, ImageForHandle(Int()));
+}
+
+void hc_Mosaic() {
+  int xs = Int();
+  int ys = Int();
+  Mosaic(xs, ys, ImageForHandle(Int()));
+}
+
+// x, y, source, destination
+static void Blitter(void (*blit)(int, int, image*, image*)) {
+  int x = Int();
+  int y = Int();
+  int s = Int();
+  int d = Int();
+  blit(x, y, ImageForHandle(s), ImageForHandle(d));
+}
+void hc_Blit() { Blitter(Blit); }
+void hc_TBlit() { Blitter(TBlit); }
+void hc_AdditiveBlit() { Blitter(AdditiveBlit); }
+void hc_TAdditiveBlit() { Blitter(TAdditiveBlit); }
+void hc_SubtractiveBlit() { Blitter(SubtractiveBlit); }
+void hc_TSubtractiveBlit() { Blitter(TSubtractiveBlit); }
+void hc_WrapBlit() { Blitter(WrapBlit); }
+void hc_TWrapBlit() { Blitter(TWrapBlit); }
+void hc_BlitWrap() { Blitter(BlitWrap); }
+
+static void Scaler(void (*blit)(int, int, int, int, image*, image*)) {
+  int x = Int();
+  int y = Int();
+  int w = Int();
+  int h = Int();
+  int s = Int();
+  int d = Int();
+  blit(x, y, w, h, ImageForHandle(s), ImageForHandle(d));
+}
+void hc_ScaleBlit() { Scaler(ScaleBlit); }
+void hc_TScaleBlit() { Scaler(TScaleBlit); }
+
+void hc_FlipBlit() {
+  int x = Int();
+  int y = Int();
+  int fx = Int();
+  int fy = Int();
+  int s = Int();
+  int d = Int();
+  FlipBlit(x, y, fx != 0, fy != 0, ImageForHandle(s), ImageForHandle(d));
+}
+
+void hc_AlphaBlit() {
+  int x = Int();
+  int y = Int();
+  int s = Int();
+  int a = Int();
+  int d = Int();
+  AlphaBlit(x, y, ImageForHandle(s), ImageForHandle(a), ImageForHandle(d));
+  Return(0);
+}
+
+void hc_Silhouette() {
+  int x = Int();
+  int y = Int();
+  int c = Int();
+  int s = Int();
+  int d = Int();
+  Silhouette(x, y, c, ImageForHandle(s), ImageForHandle(d));
+}
+
+void hc_RotScale() {
+  int x = Int();
+  int y = Int();
+  int angle = Int();
+  int scale = Int();
+  int s = Int();
+  int d = Int();
+  float radians = (float)angle * 3.14159f / 180.0f;
+  RotScale(x, y, radians, (float)scale / 1000.0f, ImageForHandle(s), ImageForHandle(d));
+}
+
+static void LucentBlitter(void (*blit)(int, int, image*, image*)) {
+  int x = Int();
+  int y = Int();
+  int percent = Int();
+  int s = Int();
+  int d = Int();
+  image* src = ImageForHandle(s);
+  image* dest = ImageForHandle(d);
+  int old = SetLucent(percent);
+  blit(x, y, src, dest);
+  SetLucent(old);
+}
+void hc_BlitLucent() { LucentBlitter(Blit); }
+void hc_TBlitLucent() { LucentBlitter(TBlit); }
+
+// The tiles belong to the current map's tileset; with no map loaded nothing is drawn.
+static void TileBlitter() {
+  Int();
+  Int();
+  Int();
+  Int();
+}
+void hc_BlitTile() { TileBlitter(); }
+void hc_TBlitTile() { TileBlitter(); }
+
+static void Grabber(void (*grab)(int, int, int, int, int, int, image*, image*)) {
+  int p[6];
+  for (int& v : p) v = Int();
+  int s = Int();
+  int d = Int();
+  grab(p[0], p[1], p[2], p[3], p[4], p[5], ImageForHandle(s), ImageForHandle(d));
+}
+void hc_GrabRegion() { Grabber(GrabRegion); }
+void hc_TGrabRegion() { Grabber(TGrabRegion); }
+
+void hc_SuperSecretThingy() {
+  int a = Int();
+  int b = Int();
+  int c = Int();
+  int s = Int();
+  int d = Int();
+  image* src = ImageForHandle(s);
+  image* dest = ImageForHandle(d);
+  if (src->width != 256 || src->height != 256) err("SuperSecretThingy() - Source image MUST be 256x256!!");
+  // The effect itself is not part of this system; the slot draws nothing.
+  if (Timeless) Timeless(a, b, c, src, dest);
+}
+
+// --- fonts and text ---
+
+void hc_LoadFontEx() {
+  std::string file = Str();
+  int cellw = Int();
+  int cellh = Int();
+  if (cellw < 1 || cellh < 1) script_err("LoadFontEx() - bad cell size %dx%d", cellw, cellh);
+  Return(font_Add(new Font(file.c_str(), cellw, cellh)));
+}
+
+void hc_LoadFont() { Return(font_Add(new Font(Str().c_str()))); }
+
+void hc_EnableVariableWidth() {
+  // The built-in font (0) is proportional already.
+  if (Font* f = font_Get(Int(), "EnableVariableWidth")) f->EnableVariableWidth();
+}
+
+void hc_FreeFont() {
+  font_Free(Int(), "FreeFont");
+  Return(0);
+}
+
+void hc_FontHeight() {
+  Font* f = font_Get(Int(), "FontHeight");
+  Return(f ? f->cellh : 7);
+}
+
+// x, y, image, font, text
+struct PrintArgs {
+  int x, y;
+  image* dest;
+  Font* font;
+  std::string text;
+};
+static PrintArgs ReadPrint(const char* name) {
+  PrintArgs a;
+  a.x = Int();
+  a.y = Int();
+  int img = Int();
+  int font = Int();
+  a.text = Str();
+  a.dest = ImageForHandle(img);
+  a.font = font_Get(font, name);
+  return a;
+}
+
+void hc_PrintString() {
+  PrintArgs a = ReadPrint("PrintString");
+  if (a.font) {
+    a.font->DrawString(a.text.c_str(), a.x, a.y, a.dest);
+  } else {
+    GotoXY(a.x, a.y);
+    print_string(a.text.c_str(), a.dest);
+  }
+}
+
+void hc_PrintRight() {
+  PrintArgs a = ReadPrint("PrintRight");
+  if (a.font)
+    a.font->DrawRight(a.text.c_str(), a.x, a.y, a.dest);
+  else
+    PrintRight(a.x, a.y, a.text.c_str(), a.dest);
+}
+
+void hc_PrintCenter() {
+  PrintArgs a = ReadPrint("PrintCenter");
+  if (a.font)
+    a.font->DrawCenter(a.text.c_str(), a.x, a.y, a.dest);
+  else
+    PrintCenterText(a.x, a.y, a.text.c_str(), a.dest);
+}
+
+// --- windows ---
+
+// name is the builtin's own name with the script prefix, as the messages show it.
+static AuxWindow* WindowForHandle(int handle, const char* name) {
+  AuxWindow* w = vid_findAuxWindow ? vid_findAuxWindow(handle) : nullptr;
+  if (handle == 0) script_err("%s() - cannot access a null window handle!", name);
+  if (!w) script_err("%s() - invalid window handle!", name);
+  return w;
+}
+
+void hc_WindowCreate() {
+  int x = Int();
+  int y = Int();
+  int w = Int();
+  int h = Int();
+  std::string title = Str();
+  AuxWindow* win = vid_createAuxWindow(title.c_str());  // fatal on this platform
+  win->setTitle(title.c_str());
+  win->setPosition(x, y);
+  win->setResolution(w, h);
+  win->setSize(w, h);
+  win->setVisibility(true);
+  Return(win->getHandle());
+}
+
+void hc_WindowGetImage() { Return(WindowForHandle(Int(), "hc_WindowGetImage")->getImageHandle()); }
+
+void hc_WindowClose() {
+  int handle = Int();
+  if (handle == 1) script_err("hc_WindowClose() - cannot close gameWindow");
+  WindowForHandle(handle, "hc_WindowClose")->dispose();
+}
+
+void hc_WindowSetSize() {
+  int handle = Int();
+  int w = Int();
+  int h = Int();
+  WindowForHandle(handle, "hc_WindowSetSize")->setSize(w, h);
+}
+
+void hc_WindowSetResolution() {
+  int handle = Int();
+  int w = Int();
+  int h = Int();
+  AuxWindow* win = WindowForHandle(handle, "hc_WindowSetResolution");
+  win->setResolution(w, h);
+  win->setSize(w, h);
+}
+
+void hc_WindowSetPosition() {
+  int handle = Int();
+  int x = Int();
+  int y = Int();
+  WindowForHandle(handle, "hc_WindowSetPosition")->setPosition(x, y);
+}
+
+void hc_WindowSetTitle() {
+  int handle = Int();
+  std::string title = Str();
+  WindowForHandle(handle, "hc_WindowSetTitle")->setTitle(title.c_str());
+}
+
+void hc_WindowHide() { WindowForHandle(Int(), "hc_WindowHide")->setVisibility(false); }
+void hc_WindowShow() { WindowForHandle(Int(), "hc_WindowShow")->setVisibility(true); }
+void hc_WindowGetXRes() { Return(WindowForHandle(Int(), "hc_WindowGetXRes")->getXres()); }
+void hc_WindowGetYRes() { Return(WindowForHandle(Int(), "hc_WindowGetYRes")->getYres()); }
+void hc_WindowGetWidth() { Return(WindowForHandle(Int(), "hc_WindowGetWidth")->getWidth()); }
+void hc_WindowGetHeight() { Return(WindowForHandle(Int(), "hc_WindowGetHeight")->getHeight()); }
+
+void hc_WindowPositionCommand() {
+  int handle = Int();
+  int a = Int();
+  int b = Int();
+  int c = Int();
+  WindowForHandle(handle, "hc_WindowPositionCommand")->positionCommand(a, b, c);
+}
+
+// --- movies: there is no movie player on this platform ---
+
+void hc_PlayMovie() {
+  Str();
+  Return(0);
+}
+void hc_MovieLoad() {
+  Str();
+  Int();
+  Return(0);
+}
+void hc_MoviePlay() {
+  Int();
+  Int();
+  Return(0);
+}
+void hc_MovieGetImage() {
+  Int();
+  Return(0);
+}
+void hc_MovieGetCurrFrame() {
+  Int();
+  Return(0);
+}
+void hc_MovieGetFramerate() {
+  Int();
+  Return(0);
+}
+void hc_MovieRender() { Int(); }
+void hc_MovieClose() { Int(); }
+void hc_MovieNextFrame() { Int(); }
+void hc_MovieSetFrame() {
+  Int();
+  Int();
+}
+void hc_AbortMovie() {}
+
+// --- dictionaries ---
+
+void hc_DictNew() { Return(HandleForDict(new dict)); }
 
 void hc_DictFree() {
-  SkipArgs("1");
-}
-
-void hc_DictGetString() {
-  SkipArgs("13");
-  hc->string_return = "";
+  int handle = Int();
+  dict* d = DictForHandle(handle);
+  FreeDictHandle(handle);
+  delete d;
 }
 
 void hc_DictSetString() {
-  SkipArgs("133");
+  int handle = Int();
+  std::string key = Str();
+  std::string value = Str();
+  DictForHandle(handle)->SetString(key, value);
 }
 
-void hc_DictContains() {
-  SkipArgs("13");
-  hc->int_return = 0;
-}
-
-void hc_DictSize() {
-  SkipArgs("1");
-  hc->int_return = 0;
-}
-
-void hc_DictGetInt() {
-  SkipArgs("13");
-  hc->int_return = 0;
+void hc_DictGetString() {
+  int handle = Int();
+  std::string key = Str();
+  Return(DictForHandle(handle)->GetString(key));
 }
 
 void hc_DictSetInt() {
-  SkipArgs("131");
+  int handle = Int();
+  std::string key = Str();
+  int n = Int();
+  DictForHandle(handle)->SetString(key, std::to_string(n));
 }
+
+void hc_DictGetInt() {
+  int handle = Int();
+  std::string key = Str();
+  Return(str_val(string(DictForHandle(handle)->GetString(key).c_str())));
+}
+
+void hc_DictContains() {
+  int handle = Int();
+  std::string key = Str();
+  Return(DictForHandle(handle)->ContainsString(key) ? 1 : 0);
+}
+
+void hc_DictSize() { Return(DictForHandle(Int())->Size()); }
 
 void hc_DictRemove() {
-  SkipArgs("13");
+  int handle = Int();
+  std::string key = Str();
+  DictForHandle(handle)->RemoveString(key);
 }
-
-void hc_LoadImage8() {
-  SkipArgs("3");
-  hc->int_return = 0;
-}
-
-void hc_AbortMovie() {}
 
 }  // namespace h3
