@@ -1,0 +1,488 @@
+// The scan pass, which declares every global, struct type, struct instance and function
+// signature before any code is made, and the symbol-table lookups the code generators use.
+#include <cstring>
+#include <memory>
+
+#include "compiler/HCCompiler.h"
+#include "runtime/plugins.h"
+
+namespace h3 {
+
+namespace {
+
+// The record's text field of one global initializer statement ("name=value;") is 1023
+// characters; name, value and ';' must fit it.
+constexpr int kMaxInitializerText = 1023;
+
+}  // namespace
+
+// --- Function lists
+
+void FunctionList::push(function_t* f) {
+  items_.push_back(f);
+  by_name_.add_last(f->name, (int)items_.size() - 1);
+}
+
+void FunctionList::clear() {
+  items_.clear();
+  by_name_.clear();
+}
+
+void FunctionList::truncate(int n) {
+  if (n >= (int)items_.size()) return;
+  items_.resize((size_t)n);
+  by_name_.clear();
+  for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name, i);
+}
+
+int FunctionList::last(const char* name) const { return by_name_.find(name); }
+
+void FunctionList::swap(FunctionList& other) {
+  items_.swap(other.items_);
+  std::swap(by_name_, other.by_name_);
+}
+
+void HCCompiler::PushFunction(int core, function_t* f) { functions[core].push(f); }
+
+void HCCompiler::ClearFunctionList(int core) { functions[core].clear(); }
+
+function_t* HCCompiler::FetchFunction(const char* name) {
+  int i = functions[target_core].last(name);
+  return i < 0 ? nullptr : functions[target_core][i];
+}
+
+// --- Lookups
+
+int HCCompiler::FindGlobal(bool is_string, const char* name) const {
+  return is_string ? string_index_.find(name) : int_index_.find(name);
+}
+
+struct_definition* HCCompiler::FindStruct(const char* name) const {
+  int i = struct_index_.find(name);
+  return i < 0 ? nullptr : structs[i];
+}
+
+void HCCompiler::CheckNameDup(const char* name) {
+  if (IsKeyword(name))
+    raise("%s(%d) : syntax error: expecting identifier; keyword not allowed here: %s", curfile, linenum, name);
+  if (strlen(name) > MAX_NAME)
+    raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
+  bool taken = builtin_index_.find(name) >= 0 || functions[target_core].last(name) >= first_new_function;
+  if (!taken && !own_core_only)
+    for (int c : visible_cores)
+      if (c != target_core && functions[c].last(name) >= 0) taken = true;
+  taken = taken || hvar_index_.find(name) >= 0 || int_index_.find(name) >= 0 ||
+          string_index_.find(name) >= 0 || struct_index_.find(name) >= 0 || instance_index_.find(name) >= 0;
+  if (taken) raise("%s(%d): %s is already defined. Please choose a unique name.", curfile, linenum, name);
+}
+
+void HCCompiler::CheckIdentifier(const char* name) {
+  int i;
+  if ((i = builtin_index_.find(name)) >= 0) {
+    id_type = 1, id_subtype = 1, id_index = i;
+    return;
+  }
+  for (int c : visible_cores) {
+    if ((i = functions[c].last(name)) >= 0) {
+      id_type = 2, id_subtype = 2, id_core = c, id_index = i;
+      return;
+    }
+  }
+  if ((i = hvar_index_.find(name)) >= 0) {
+    id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
+    return;
+  }
+  if ((i = int_index_.find(name)) >= 0) {
+    id_type = 3, id_subtype = 5, id_index = i, id_dims = global_ints[i]->size > 0;
+    return;
+  }
+  if ((i = string_index_.find(name)) >= 0) {
+    id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
+    return;
+  }
+  if (current_function) {
+    for (i = 0; i < current_function->numlocals && i < MAX_LOCALS; i++) {
+      if (streq(current_function->localnames[i], name)) {
+        id_type = 3, id_subtype = current_function->localtypes[i] == typeINT ? 7 : 8;
+        id_index = i, id_dims = 0;
+        return;
+      }
+    }
+  }
+  if ((i = instance_index_.find(name)) >= 0) {
+    id_type = 9, id_subtype = 9, id_index = i, id_dims = struct_instances[i]->arraysize;
+    return;
+  }
+  HCPlugins::Lookup plugin;
+  if (HCPlugins::checkIdentifier(name, plugin) && plugin.kind != HCPlugins::kNone) {
+    id_index = plugin.id;
+    if (plugin.kind == HCPlugins::kFunction) {
+      id_type = 10;
+      id_subtype = plugin.type == typeINT ? 1 : plugin.type == typeSTRING ? 2 : 0;
+    } else {
+      id_type = 11;
+      id_subtype = plugin.type == typeINT ? 1 : 2;
+      id_dims = plugin.indexcount;
+      id_access = (plugin.readable ? 1 : 0) | (plugin.writable ? 2 : 0);
+    }
+    return;
+  }
+  // Dotted engine variables (entity.x) reach the compiler as three tokens.
+  if (NextIs(".")) {
+    std::string dotted = name;
+    GetToken(2);
+    dotted += '.';
+    dotted += token;
+    if ((i = hvar_index_.find(dotted.c_str())) >= 0) {
+      id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
+      return;
+    }
+  }
+  id_type = 0;
+}
+
+// --- The scan pass
+
+void HCCompiler::ScanPass(scan_t mode) {
+  Init_Lexical();
+  if (mode == scan_system) {
+    for (int_t* v : global_ints) delete v;
+    for (string_t* v : global_strings) delete v;
+    global_ints.clear();
+    global_strings.clear();
+    int_index_.clear();
+    string_index_.clear();
+    int_decl_at_.clear();
+    string_decl_at_.clear();
+    next_int_offset = next_string_offset = 0;
+  }
+  for (;;) {
+    ParseWhitespace();
+    if (at(srcofs) == 0) return;
+    int start = srcofs;
+    GetToken();
+    if (TokenIs("int") || TokenIs("string")) {
+      GetIdentifierToken();
+      ParseWhitespace();
+      bool is_function = at(srcofs) == '(';
+      srcofs = start;
+      GetToken();
+      if (is_function)
+        ParseFuncDecl(mode);
+      else
+        ParseIntDecl(mode, TokenIs("string"));
+    } else if (TokenIs("void")) {
+      ParseFuncDecl(mode);
+    } else if (TokenIs("struct")) {
+      ParseStructDecl(mode);
+    } else if (FindStruct(token)) {
+      ParseStructInstance(mode);
+    } else {
+      raise("%s(%d): Expecting a variable or function declaration - do you have a missing brace? (%s)", curfile,
+            linenum, token);
+    }
+  }
+}
+
+void HCCompiler::ParseDims(const char* name, int& size, int& dimcount, int* dims, int max_dims) {
+  while (NextIs("[")) {
+    GetToken(2);
+    if (dimcount >= max_dims)
+      raise("%s(%d): %s has more than %d dimensions", curfile, linenum, name, max_dims);
+    // Sizes multiply with 32-bit wrap-around, as the records store them.
+    size = (int)((uint32_t)size * (uint32_t)token_value);
+    dims[dimcount++] = token_value;
+    Expect("]");
+  }
+}
+
+void HCCompiler::CollectInitializer(std::string& text) {
+  int depth = 0;
+  for (;;) {
+    // A declaration whose parentheses never balance would otherwise read on forever.
+    if (AtEnd()) raise("%s(%d): Variable declaration doesn't end!", curfile, linenum);
+    GetToken();
+    if (TokenIs("\"")) {
+      text += '"';
+      for (; at(srcofs) != '"'; srcofs++) {
+        if (srcofs >= srclen_)
+          raise("%s(%d): Reached unexpected end of file, probable missing end-quote (\")", curfile, linenum);
+        text += (char)at(srcofs);
+      }
+      text += '"';
+      srcofs++;
+    } else {
+      text += token;
+      if (TokenIs("("))
+        depth++;
+      else if (TokenIs(")"))
+        depth--;
+    }
+    if (depth == 0) {
+      const char* next = Peek();
+      if (streq(next, ";") || streq(next, ",")) return;
+    }
+  }
+}
+
+void HCCompiler::AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
+                           const std::string& initializer, bool trace) {
+  var_t* v = is_string ? (var_t*)new string_t() : (var_t*)new int_t();
+  SetName(v->name, name);
+  int& next = is_string ? next_string_offset : next_int_offset;
+  v->offset = next;
+  v->size = size;
+  v->dimcount = dimcount;
+  for (int i = 0; i < dimcount; i++) v->dims[i] = dims[i];
+  v->initializer = initializer;
+  if (is_string) {
+    string_index_.add_first(name, (int)global_strings.size());
+    global_strings.push_back((string_t*)v);
+    string_decl_at_.push_back({curfile, linenum});
+    if (trace)
+      vprint("string %15s: offset %8d, size %6d, initializer: %s \n", v->name, v->offset, v->size,
+             initializer.c_str());
+  } else {
+    int_index_.add_first(name, (int)global_ints.size());
+    global_ints.push_back((int_t*)v);
+    int_decl_at_.push_back({curfile, linenum});
+    if (trace)
+      vprint("int    %15s: offset %8d, size %6d, initializer: %s\n", v->name, v->offset, v->size,
+             initializer.c_str());
+  }
+  next = (int)((uint32_t)next + (uint32_t)size);
+}
+
+void HCCompiler::ParseIntDecl(scan_t mode, bool is_string) {
+  if (mode == scan_other) {
+    SkipDeclare();
+    return;
+  }
+  if (mode == scan_map) raise("%s(%d): Cannot declare global variables in map HC!", curfile, linenum);
+  for (;;) {
+    if (is_string)
+      GetToken();
+    else
+      GetIdentifierToken();
+    CheckNameDup(token);
+    std::string name = token;
+    int size = 1, dimcount = 0, dims[MAX_DIMS] = {};
+    ParseDims(name.c_str(), size, dimcount, dims, MAX_DIMS);
+    std::string initializer;
+    if (NextIs("=")) {
+      CollectInitializer(initializer);
+      if (name.size() + initializer.size() + 1 > (size_t)kMaxInitializerText)
+        raise("%s(%d): the initializer of %s is too long. (max: %d characters with the name)", curfile,
+              linenum, name.c_str(), kMaxInitializerText - 1);
+    }
+    AddGlobal(is_string, name.c_str(), size, dimcount, dims, initializer, true);
+    if (NextIs(";")) break;
+    Expect(",");
+  }
+  Expect(";");
+}
+
+void HCCompiler::ParseFuncDecl(scan_t mode) {
+  std::unique_ptr<function_t> f(new function_t());
+  if (TokenIs("void"))
+    f->returntype = typeVOID;
+  else if (TokenIs("int"))
+    f->returntype = typeINT;
+  else if (TokenIs("string"))
+    f->returntype = typeSTRING;
+  else
+    raise("%s(%d) : error: invalid return type: %s", curfile, linenum, token);
+  f->core = (unsigned char)target_core;
+  GetIdentifierToken();
+  CheckNameDup(token);
+  SetName(f->name, token);
+  Expect("(");
+  int n = 0;
+  while (!NextIs(")")) {
+    GetToken();
+    unsigned char type;
+    if (TokenIs("int"))
+      type = typeINT;
+    else if (TokenIs("string"))
+      type = typeSTRING;
+    else
+      raise("%s(%d): invalid argument type '%s'", curfile, linenum, token);
+    if (n >= MAX_LOCALS)
+      raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
+    GetIdentifierToken();
+    CheckNameDup(token);
+    if (streq(token, f->name))
+      raise("%s(%d) : error: '%s' : variable has same name as function", curfile, linenum, token);
+    for (int i = 0; i < n; i++)
+      if (streq(token, f->localnames[i])) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+    f->localtypes[n] = type;
+    SetName(f->localnames[n], token);
+    n++;
+    if (NextIs(",")) {
+      GetToken();
+      if (NextIs(")")) raise("%s(%d) : syntax error: trailing comma not allowed in argument list", curfile, linenum);
+    } else if (!NextIs(")")) {
+      GetToken();
+      raise("%s(%d) : syntax error: arguments must be separated by commas. found: %s", curfile, linenum, token);
+    }
+  }
+  f->numargs = n;
+  Expect(")");
+  Expect("{");
+  SkipBrackets();
+  vprint("func %s found with %d args and shit.\n", f->name, n);
+  functions[target_core].push(f.release());
+}
+
+void HCCompiler::ParseStructDecl(scan_t mode) {
+  if (mode == scan_other) {
+    SkipDeclare();
+    return;
+  }
+  if (mode == scan_map) raise("%s(%d): Cannot declare new structs in map HC!", curfile, linenum);
+  GetToken();
+  CheckNameDup(token);
+  std::unique_ptr<struct_definition> def(new struct_definition());
+  SetName(def->name, token);
+  Expect("{");
+  while (!NextIs("}")) {
+    GetToken();
+    unsigned char type;
+    if (TokenIs("int"))
+      type = typeINT;
+    else if (TokenIs("string"))
+      type = typeSTRING;
+    else
+      raise("%s(%d): %s is not a valid variable type", curfile, linenum, token);
+    for (;;) {
+      GetToken();
+      CheckNameDup(token);
+      std::unique_ptr<struct_element> e(new struct_element());
+      e->type = type;
+      SetName(e->name, token);
+      e->size = 1;
+      ParseDims(e->name, e->size, e->dimcount, e->dims, MAX_DIMS);
+      def->elements.push_back(e.release());
+      if (!NextIs(",")) break;
+      GetToken();
+    }
+    Expect(";");
+  }
+  vprint("struct type declare %s: %d elements \n", def->name, (int)def->elements.size());
+  struct_index_.add_first(def->name, (int)structs.size());
+  structs.push_back(def.release());
+  Expect("}");
+  if (NextIs(";")) GetToken();
+}
+
+void HCCompiler::ParseStructInstance(scan_t mode) {
+  if (mode == scan_other) {
+    SkipDeclare();
+    return;
+  }
+  if (mode == scan_map) raise("%s(%d): Cannot declare global variables in map HC!", curfile, linenum);
+  struct_definition* def = FindStruct(token);
+  GetToken();
+  CheckNameDup(token);
+  std::unique_ptr<struct_instance> inst(new struct_instance());
+  SetName(inst->name, token);
+  inst->definition = def;
+  if (NextIs("[")) {
+    Expect("[");
+    GetToken();
+    inst->arraysize = token_value;
+    Expect("]");
+  }
+  for (struct_element* e : def->elements) {
+    // The flattened name is byte 1, the instance, '_' and the member, in an 80-byte field.
+    if (1 + strlen(inst->name) + 1 + strlen(e->name) > MAX_NAME)
+      raise("%s(%d): identifier name %s_%s is too long. (max: %d characters)", curfile, linenum, inst->name,
+            e->name, MAX_NAME - 1);
+    if (inst->arraysize != 0 && e->dimcount >= MAX_DIMS)
+      raise("%s(%d): %s.%s has more than %d dimensions", curfile, linenum, inst->name, e->name, MAX_DIMS);
+  }
+  struct_instance* in = inst.release();
+  instance_index_.add_first(in->name, (int)struct_instances.size());
+  struct_instances.push_back(in);
+  vprint("struct instance declared %s of type %s (%d arraysize) \n", in->name, def->name, in->arraysize);
+  for (struct_element* e : def->elements) {
+    std::string name = std::string(1, '\x01') + in->name + "_" + e->name;
+    if (in->arraysize == 0) {
+      AddGlobal(e->type == typeSTRING, name.c_str(), e->size, e->dimcount, e->dims, std::string(), false);
+    } else {
+      int dims[MAX_DIMS] = {in->arraysize};
+      for (int i = 0; i < e->dimcount; i++) dims[i + 1] = e->dims[i];
+      int size = (int)((uint32_t)e->size * (uint32_t)in->arraysize);
+      AddGlobal(e->type == typeSTRING, name.c_str(), size, e->dimcount + 1, dims, std::string(), false);
+    }
+  }
+  Expect(";");
+}
+
+// --- Skipping
+
+void HCCompiler::SkipRawString() {
+  while (srcofs < srclen_ && at(srcofs) != '"') srcofs++;
+  srcofs++;
+}
+
+void HCCompiler::SkipBrackets() {
+  // Kept as a list of the open blocks rather than by recursion, so that no nesting depth
+  // can exhaust the stack; the innermost open block is the one reported.
+  std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
+  while (!open.empty()) {
+    if (NextIs("}")) {
+      GetToken();
+      open.pop_back();
+      continue;
+    }
+    if (AtEnd()) raise("%s(%d): No matching bracket.", open.back().first.c_str(), open.back().second);
+    GetToken();
+    if (TokenIs("\""))
+      SkipRawString();
+    else if (TokenIs("{"))
+      open.push_back({curfile, linenum});
+  }
+}
+
+void HCCompiler::SkipDeclare() {
+  if (TokenIs("struct")) {
+    GetToken(2);
+    SkipBrackets();
+    if (NextIs(";")) GetToken();
+    return;
+  }
+  while (!TokenIs(";")) {
+    if (AtEnd()) raise("%s(%d): Variable declaration doesn't end!", curfile, linenum);
+    GetToken();
+    if (TokenIs("\"")) SkipRawString();
+  }
+}
+
+void HCCompiler::SkipVariables() {
+  GetToken();
+  if (TokenIs("struct")) {
+    GetToken(2);
+    SkipBrackets();
+    if (NextIs(";")) GetToken();
+    return;
+  }
+  for (;;) {
+    GetToken();
+    while (NextIs("[")) {
+      GetToken(2);
+      Expect("]");
+    }
+    if (NextIs("=")) {
+      std::string skipped;
+      CollectInitializer(skipped);
+    }
+    if (NextIs(";")) {
+      GetToken();
+      return;
+    }
+    Expect(",");
+  }
+}
+
+}  // namespace h3

@@ -1,0 +1,413 @@
+// Int and string expressions by recursive descent, straight into the output code; the
+// interpreter folds left to right, so the operator levels are made here with intGROUP.
+#include <cstring>
+
+#include "compiler/HCCompiler.h"
+#include "runtime/opcodes.h"
+#include "runtime/plugins.h"
+#include "runtime/tables.h"
+
+namespace h3 {
+
+namespace {
+
+// Parentheses, unary operators, call arguments and statement bodies each take a level.
+constexpr int kMaxNesting = 256;
+
+// The combiner of a level-1 (arithmetic and bitwise) operator token, or 0.
+int Level1(const char* t) {
+  switch (t[0]) {
+    case '+': return t[1] ? 0 : cmbADD;
+    case '-': return t[1] ? 0 : cmbSUB;
+    case '/': return t[1] ? 0 : cmbDIV;
+    case '*': return t[1] ? 0 : cmbMULT;
+    case '%': return t[1] ? 0 : cmbMOD;
+    case '<': return strcmp(t, "<<") == 0 ? cmbSHL : 0;
+    case '>': return strcmp(t, ">>") == 0 ? cmbSHR : 0;
+    case '&': return t[1] ? 0 : cmbAND;
+    case '|': return t[1] ? 0 : cmbOR;
+    case '^': return t[1] ? 0 : cmbXOR;
+    default: return 0;
+  }
+}
+
+// Level 2, comparisons; = stands for == as well.
+int Level2(const char* t) {
+  if (strcmp(t, "=") == 0) return cmbEQUAL;
+  if (strcmp(t, "!=") == 0) return cmbNOTEQUAL;
+  if (strcmp(t, ">") == 0) return cmbGREATER;
+  if (strcmp(t, ">=") == 0) return cmbGREATEREQUAL;
+  if (strcmp(t, "<") == 0) return cmbLESS;
+  if (strcmp(t, "<=") == 0) return cmbLESSEQUAL;
+  return 0;
+}
+
+// Level 3, logical, of equal rank.
+int Level3(const char* t) {
+  if (strcmp(t, "&&") == 0) return cmbLOGAND;
+  if (strcmp(t, "||") == 0) return cmbLOGOR;
+  return 0;
+}
+
+}  // namespace
+
+HCCompiler::Nest::Nest(HCCompiler& c) : c_(c) {
+  if (c_.nest_ >= kMaxNesting)
+    c_.raise("%s(%d): statements or expressions nested more than %d deep", c_.curfile, c_.linenum, kMaxNesting);
+  c_.nest_++;
+}
+
+void HCCompiler::CompileOperand() {
+  CompileTerm();
+  while (int cmb = Level3(Peek())) {
+    output.EmitC((unsigned char)cmb);
+    GetToken();
+    output.EmitC(intGROUP);
+    CompileTerm();
+    output.EmitC(cmbEND);
+  }
+  output.EmitC(cmbEND);
+}
+
+void HCCompiler::CompileTerm() {
+  CompileSubTerm();
+  while (int cmb = Level2(Peek())) {
+    output.EmitC((unsigned char)cmb);
+    GetToken();
+    output.EmitC(intGROUP);
+    CompileSubTerm();
+    output.EmitC(cmbEND);
+  }
+}
+
+void HCCompiler::CompileSubTerm() {
+  CompileAtom();
+  while (int cmb = Level1(Peek())) {
+    output.EmitC((unsigned char)cmb);
+    GetToken();
+    CompileAtom();
+  }
+}
+
+void HCCompiler::CompileIndexes(int count) {
+  for (int i = 0; i < count; i++) {
+    Expect("[");
+    CompileOperand();
+    Expect("]");
+  }
+}
+
+void HCCompiler::CompileAtom() {
+  Nest nest(*this);
+  const char* next = Peek();
+  if (strcmp(next, "(") == 0) {
+    output.EmitC(intGROUP);
+    GetToken();
+    CompileOperand();
+    Expect(")");
+    return;
+  }
+  int unary = strcmp(next, "!") == 0 ? intNOT : strcmp(next, "~") == 0 ? intBITNOT
+                                                 : strcmp(next, "-") == 0 ? intNEGATE : 0;
+  if (unary) {
+    output.EmitC((unsigned char)unary);
+    GetToken();
+    CompileAtom();
+    return;
+  }
+  GetToken();
+  if (IsNumberChar((unsigned char)token[0])) {
+    output.EmitC(intIMMEDIATE);
+    output.EmitD(token_value);
+    return;
+  }
+  std::string name = token;
+  CheckIdentifier(token);
+  int index = id_index, dims = id_dims;
+  switch (id_type) {
+    case 11:
+      if (!(id_access & 1))
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
+      if (id_subtype != 1) raise("%s(%d): plugin variable %s is not an int!", curfile, linenum, name.c_str());
+      output.EmitC(intPLUGINVAR);
+      output.EmitD(index);
+      CompileIndexes(dims);
+      return;
+    case 10:
+      if (id_subtype != 1)
+        raise("%s(%d): plugin function %s does not return an int!", curfile, linenum, name.c_str());
+      output.EmitC(intPLUGINFUNC);
+      HandlePluginFunc(index);
+      return;
+    case 1:
+      if (strcmp(libfuncs[index].returntype, "1") != 0)
+        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+      output.EmitC(intLIBFUNC);
+      HandleLibraryFunc(index);
+      return;
+    case 2: {
+      int core = id_core;
+      if (functions[core][index]->returntype != typeINT)
+        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+      output.EmitC(intUSERFUNC);
+      HandleUserFunc(core, index);
+      return;
+    }
+    case 9:
+      MemberAccess(index, false, false);
+      return;
+    case 3:
+      switch (id_subtype) {
+        case 4:
+          if (strcmp(libvars[index].type, "1") != 0)
+            raise("%s(%d): %s is not an int!", curfile, linenum, hvars[index]->name.c_str());
+          output.EmitC(dims ? intHVAR1 : intHVAR0);
+          output.EmitD(index);
+          CompileIndexes(dims ? 1 : 0);
+          return;
+        case 5:
+          // Every variable with storage is addressed as an array; a scalar simply has no
+          // index expressions. Only a variable of size 0 uses intGLOBAL.
+          output.EmitC(dims ? intARRAY : intGLOBAL);
+          output.EmitD(index);
+          if (dims) CompileIndexes(global_ints[index]->dimcount);
+          return;
+        case 7:
+          output.EmitC(intLOCAL);
+          output.EmitD(index);
+          return;
+        default:
+          raise("%s(%d): %s is not an int", curfile, linenum, name.c_str());
+      }
+    default:
+      raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, name.c_str());
+  }
+}
+
+int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
+  struct_instance* inst = struct_instances[instance];
+  bool is_array = inst->arraysize != 0;
+  int index_at = 0;
+  if (is_array) {
+    // The index is compiled here only to find its end; its bytes are overwritten below,
+    // where it is compiled again after the variable's code.
+    Expect("[");
+    index_at = srcofs;
+    int out_at = output.curpos();
+    CompileOperand();
+    output.setpos(out_at);
+    Expect("]");
+  }
+  Expect(".");
+  GetToken();
+  struct_element* member = nullptr;
+  for (struct_element* e : inst->definition->elements) {
+    if (streq(e->name, token)) {
+      member = e;
+      break;
+    }
+  }
+  if (!member) raise("%s(%d): %s is not a member of %s", curfile, linenum, token, inst->definition->name);
+  bool is_string = member->type == typeSTRING;
+  if (!any_type && want_string && !is_string)
+    raise("%s(%d): %s.%s is not a string!", curfile, linenum, inst->name, token);
+  if (!any_type && !want_string && is_string)
+    raise("%s(%d): %s.%s is not an int", curfile, linenum, inst->name, token);
+  std::string flat = std::string(1, '\x01') + inst->name + "_" + member->name;
+  int pos = FindGlobal(is_string, flat.c_str());
+  if (pos < 0) raise("%s(%d): Could not resolve identifier %s.%s!", curfile, linenum, inst->name, token);
+  const var_t* v = is_string ? (const var_t*)global_strings[pos] : (const var_t*)global_ints[pos];
+  if (member->size == 1 && !is_array) {
+    output.EmitC(is_string ? (unsigned char)strGLOBAL : (unsigned char)intGLOBAL);
+    output.EmitD(pos);
+    return member->type;
+  }
+  output.EmitC(is_string ? (unsigned char)strARRAY : (unsigned char)intARRAY);
+  output.EmitD(pos);
+  int dimcount = v->dimcount;
+  if (is_array) {
+    int back = srcofs;
+    srcofs = index_at;
+    CompileOperand();
+    srcofs = back;
+    dimcount--;
+  }
+  CompileIndexes(dimcount);
+  return member->type;
+}
+
+void HCCompiler::CompileString() {
+  ProcessString();
+  while (strcmp(Peek(), "+") == 0) {
+    output.EmitC(sopCONCAT);
+    GetToken();
+    ProcessString();
+  }
+  output.EmitC(sopEND);
+}
+
+void HCCompiler::ProcessString() {
+  Nest nest(*this);
+  if (NextIs("\"")) {
+    output.EmitC(strLITERAL);
+    EmitStringLiteral();
+    return;
+  }
+  GetToken();
+  std::string name = token;
+  CheckIdentifier(token);
+  int index = id_index, dims = id_dims;
+  // The intrinsics are known by their text, whatever the name resolved to (left and right
+  // are engine variables too).
+  if (streq(name.c_str(), "str")) {
+    Expect("(");
+    output.EmitC(strINT);
+    CompileOperand();
+    Expect(")");
+    return;
+  }
+  bool left = streq(name.c_str(), "left"), right = streq(name.c_str(), "right");
+  if (left || right) {
+    Expect("(");
+    output.EmitC(left ? strLEFT : strRIGHT);
+    CompileString();
+    Expect(",");
+    CompileOperand();
+    Expect(")");
+    return;
+  }
+  if (streq(name.c_str(), "mid")) {
+    Expect("(");
+    output.EmitC(strMID);
+    CompileString();
+    Expect(",");
+    CompileOperand();
+    Expect(",");
+    CompileOperand();
+    Expect(")");
+    return;
+  }
+  switch (id_type) {
+    case 11:
+      if (!(id_access & 1))
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
+      if (id_subtype != 2) raise("%s(%d): plugin variable %s is not a string!", curfile, linenum, name.c_str());
+      output.EmitC(strPLUGINVAR);
+      output.EmitD(index);
+      CompileIndexes(dims);
+      return;
+    case 10:
+      if (id_subtype != 2)
+        raise("%s(%d): plugin variable %s does not return a string!", curfile, linenum, name.c_str());
+      output.EmitC(strPLUGINFUNC);
+      HandlePluginFunc(index);
+      return;
+    case 1:
+      if (strcmp(libfuncs[index].returntype, "3") != 0)
+        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+      output.EmitC(strLIBFUNC);
+      HandleLibraryFunc(index);
+      return;
+    case 2: {
+      int core = id_core;
+      if (functions[core][index]->returntype != typeSTRING)
+        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+      output.EmitC(strUSERFUNC);
+      HandleUserFunc(core, index);
+      return;
+    }
+    case 9:
+      MemberAccess(index, true, false);
+      return;
+    case 3:
+      switch (id_subtype) {
+        case 4:
+          if (strcmp(libvars[index].type, "3") != 0)
+            raise("%s(%d): %s is not a string!", curfile, linenum, hvars[index]->name.c_str());
+          output.EmitC(dims ? strHSTR1 : strHSTR0);
+          output.EmitD(index);
+          CompileIndexes(dims ? 1 : 0);
+          return;
+        case 6:
+          output.EmitC(dims ? strARRAY : strGLOBAL);
+          output.EmitD(index);
+          if (dims) CompileIndexes(global_strings[index]->dimcount);
+          return;
+        case 8:
+          output.EmitC(strLOCAL);
+          output.EmitD(index);
+          return;
+        default:
+          raise("%s(%d): %s is not a string operator!", curfile, linenum, name.c_str());
+      }
+    default:
+      raise("%s(%d): %s is not a known string identifier", curfile, linenum, name.c_str());
+  }
+}
+
+void HCCompiler::EmitStringLiteral() {
+  Expect("\"");
+  // No escapes: the bytes between the quotes are the text. A NUL cannot be part of one (it
+  // would end the text early in the code and desynchronise the rest).
+  for (;; srcofs++) {
+    unsigned char c = at(srcofs);
+    if (c == '"') break;
+    if (c == '\n' || c == 0) raise("%s(%d): Unterminated string literal.", curfile, linenum);
+    output.EmitC(c);
+  }
+  output.EmitC(0);
+  Expect("\"");
+}
+
+void HCCompiler::HandleLibraryFunc(int index) {
+  Expect("(");
+  output.EmitC(opLIBFUNC);
+  output.EmitC((unsigned char)index);
+  for (char type : builtins[index]->argtypes) {
+    if (type == typeINT)
+      CompileOperand();
+    else if (type == typeSTRING)
+      CompileString();
+    else
+      raise("HCCompiler::HandleLibraryFunc() - Internal error, no such identifier type for libfunc %d", index);
+    if (NextIs(",")) GetToken();
+  }
+  Expect(")");
+}
+
+void HCCompiler::HandleUserFunc(int core, int index) {
+  const function_t* f = functions[core][index];
+  int numargs = f->numargs < 0 ? 0 : f->numargs > MAX_LOCALS ? MAX_LOCALS : f->numargs;
+  unsigned char types[MAX_LOCALS];
+  memcpy(types, f->localtypes, sizeof types);
+  output.EmitC(opUSERFUNC);
+  output.EmitC((unsigned char)core);
+  output.EmitD(index);
+  Expect("(");
+  for (int i = 0; i < numargs; i++) {
+    if (types[i] == typeINT)
+      CompileOperand();
+    else if (types[i] == typeSTRING)
+      CompileString();
+    if (NextIs(",")) GetToken();
+  }
+  Expect(")");
+}
+
+void HCCompiler::HandlePluginFunc(int index) {
+  Expect("(");
+  output.EmitC(opPLUGINFUNC);
+  output.EmitD(index);
+  const HCPlugins::FunctionRecord* f = HCPlugins::functionByIndex(index);
+  std::string types = f ? f->argtypes : std::string();
+  for (char type : types) {
+    if (type == '1')
+      CompileOperand();
+    else if (type == '3')
+      CompileString();
+    if (NextIs(",")) GetToken();
+  }
+  Expect(")");
+}
+
+}  // namespace h3
