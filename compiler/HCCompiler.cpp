@@ -102,8 +102,7 @@ HCCompiler::~HCCompiler() {
     delete s;
   }
   for (struct_instance* s : struct_instances) delete s;
-  // The records of cores 1 and 2 are the interpreter's.
-  FreeFunctions(0, 0);
+  for (int core = 0; core < 3; core++) FreeFunctions(core, 0);
   vprint("Done.");
 }
 
@@ -273,13 +272,7 @@ bool HCCompiler::CompileOther(const char* source_name, int core, bool append, bo
   std::vector<int> visible{core};
   for (int c : cores)
     if (c != core) visible.push_back(c);
-  if (!append) {
-    // Core 0's records are the compiler's own; the others mirror the interpreter's.
-    if (core == 0)
-      FreeFunctions(0, 0);
-    else
-      functions[core].clear();
-  }
+  if (!append) FreeFunctions(core, 0);
   setup_core(core, visible, own_only);
   int first = first_new_function;
   SourceMap lines;
@@ -348,8 +341,13 @@ debug_location HCCompiler::GetDebugForMapOffset(const char* mapname, int offset)
   return loc.line ? loc : locate(other_lines[1], offset);
 }
 
+void HCCompiler::CoreLoaded(int core, const char* file) {
+  if (core == 1) loaded_map_ = stripext(file);
+}
+
 debug_location HCCompiler::GetDebugForCore(int core, int offset) {
   if (core == 0) return GetDebugForOffset(offset);
+  if (core == 1 && !loaded_map_.empty()) return GetDebugForMapOffset(loaded_map_.c_str(), offset);
   return locate(other_lines[core < 0 || core > 2 ? 2 : core], offset);
 }
 

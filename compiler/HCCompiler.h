@@ -111,7 +111,8 @@ class HCCompiler {
   debug_location GetDebugForOffset(int offset);
   // The same for the code of a map (core 1), by the map's name without extension.
   debug_location GetDebugForMapOffset(const char* mapname, int offset);
-  // The same for core 2 (code compiled by CompileOther for it).
+  // The location of an offset in the code of any core: core 0 as GetDebugForOffset, core 1
+  // the map last loaded (CoreLoaded), core 2 the code CompileOther compiled for it.
   debug_location GetDebugForCore(int core, int offset);
 
   // Run-time recompilation for a development console; nothing in this system calls them.
@@ -120,9 +121,13 @@ class HCCompiler {
   void runEval(const char* code);
   void InitEditCode() {}
 
-  // The interpreter mirrors what it loads into cores 1 and 2 (it keeps owning the records).
-  void PushFunction(int core, function_t* f);
+  // The interpreter mirrors what it loads into cores 1 and 2. The compiler keeps copies of
+  // its own, so either side may store its records as it likes.
+  void PushFunction(int core, const function_t& f);
   void ClearFunctionList(int core);
+  // The interpreter loaded the code file `file` into a core; for a map (core 1) this says
+  // which map's record GetDebugForCore consults.
+  void CoreLoaded(int core, const char* file);
 
   void vprint(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -304,6 +309,7 @@ class HCCompiler {
   void FreeFunctions(int core, int from);
   static debug_location locate(const SourceMap& map, int offset);
   bool system_lines_tried_ = false;
+  std::string loaded_map_;
   bool quiet_ = false;
 };
 

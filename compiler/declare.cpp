@@ -42,9 +42,9 @@ void FunctionList::swap(FunctionList& other) {
   std::swap(by_name_, other.by_name_);
 }
 
-void HCCompiler::PushFunction(int core, function_t* f) { functions[core].push(f); }
+void HCCompiler::PushFunction(int core, const function_t& f) { functions[core].push(new function_t(f)); }
 
-void HCCompiler::ClearFunctionList(int core) { functions[core].clear(); }
+void HCCompiler::ClearFunctionList(int core) { FreeFunctions(core, 0); }
 
 function_t* HCCompiler::FetchFunction(const char* name) {
   int i = functions[target_core].last(name);
@@ -122,7 +122,7 @@ void HCCompiler::CheckIdentifier(const char* name) {
     } else {
       id_type = 11;
       id_subtype = plugin.type == typeINT ? 1 : 2;
-      id_dims = plugin.indexcount;
+      id_dims = plugin.numindexes;
       id_access = (plugin.readable ? 1 : 0) | (plugin.writable ? 2 : 0);
     }
     return;

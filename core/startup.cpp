@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "compiler/HCCompiler.h"
 #include "core/compileimg.h"
 #include "core/config.h"
 #include "core/log.h"
@@ -174,7 +175,7 @@ void xmain(int argc, char** argv) {
     snprintf(mapname, sizeof mapname, "%s", argv[1]);
   }
 
-  // GAP(compiler): hcc = new HCCompiler();
+  hcc = new HCCompiler();
   if (editcode) {
     if (releasemode) err("Cannot edit code in release mode.");
     if (!windowmode) err("Cannot edit code in full-screen mode.");
@@ -182,9 +183,9 @@ void xmain(int argc, char** argv) {
   }
   if (!releasemode) {
     DisplayCompileImage();
-    // GAP(compiler): if (!hcc->CompileAll()) err_text(hcc->errmsg);
-    //                hcc->ExportSystemXHC();
-    //                if (!hcc->CompileMaps()) err_text(hcc->errmsg);
+    if (!hcc->CompileAll()) err_text(hcc->errmsg);
+    hcc->ExportSystemXHC();
+    if (!hcc->CompileMaps()) err_text(hcc->errmsg);
   }
 
   hc = new HCCore();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compiler/HCCompiler.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "files/vfile.h"
@@ -153,10 +154,11 @@ void HCCore::LoadCore(const std::vector<uint8_t>& bytes, const char* name, int c
             redirects[{c, j}] = {core, new_index};
     }
     functions[core].push_back(f);
-    // GAP(compiler): hand the record to the compiler's function list of this core.
+    if (hcc) hcc->PushFunction(core, f);
   }
   ReadCode(src, code[core], append, name, who);
   if (current_code == &code[core]) RefreshCode();
+  if (hcc) hcc->CoreLoaded(core, name);
 }
 
 void HCCore::LoadCore(VFILE* file, int core, bool append, bool patch) {
@@ -173,12 +175,15 @@ void HCCore::UnloadCore(int core) {
     else ++it;
   }
   functions[core].clear();
-  // GAP(compiler): empty the compiler's function list of this core.
+  if (hcc) hcc->ClearFunctionList(core);
 }
 
 bool SourceLocation(int core, int offset, std::string& file, int& line) {
-  // GAP(compiler): the compiler's record of statement offsets.
-  return false;
+  if (!hcc) return false;
+  debug_location at = hcc->GetDebugForCore(core, offset);
+  file = at.file;
+  line = at.line;
+  return at.line != 0;
 }
 
 }  // namespace h3
