@@ -1,19 +1,32 @@
 // Script string builtins: length, conversions, comparison, searching, the token family,
 // and text measuring and wrapping for a font (0 is the built-in font).
+#include "graphics/font.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
+#include "runtime/scriptfonts.h"
 #include "runtime/textfuncs.h"
 
 namespace h3 {
 
+namespace {
+
+// Width in pixels of a text in a script font; 0 is the built-in font.
+int MeasureText(Font* font, const string& s) { return font ? font->Pixels(s.c_str()) : pixels(s.c_str()); }
+
+}  // namespace
+
 void hc_TextWidth() {
-  SkipArgs("13");
-  hc->int_return = 0;
+  int font = hc->ResolveOperand();
+  string s = hc->ResolveString();
+  hc->int_return = MeasureText(font_Get(font, "TextWidth"), s);
 }
 
 void hc_WrapText() {
-  SkipArgs("131");
-  hc->string_return = "";
+  int font = hc->ResolveOperand();
+  string s = hc->ResolveString();
+  int width = hc->ResolveOperand();
+  Font* f = font_Get(font, "WrapText");
+  hc->string_return = WrapText(s, width, [f](const string& text) { return MeasureText(f, text); });
 }
 
 void hc_len() { hc->int_return = hc->ResolveString().length(); }
