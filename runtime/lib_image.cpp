@@ -310,7 +310,8 @@ void hc_RotScale() {
   RotScale(x, y, radians, (float)scale / 1000.0f, ImageForHandle(s), ImageForHandle(d));
 }
 
-static void LucentBlitter(void (*blit)(int, int, image*, image*)) {
+// blit is the table slot itself: SetLucent swaps the member in it.
+static void LucentBlitter(void (**blit)(int, int, image*, image*)) {
   int x = Int();
   int y = Int();
   int percent = Int();
@@ -319,11 +320,11 @@ static void LucentBlitter(void (*blit)(int, int, image*, image*)) {
   image* src = ImageForHandle(s);
   image* dest = ImageForHandle(d);
   int old = SetLucent(percent);
-  blit(x, y, src, dest);
+  (*blit)(x, y, src, dest);
   SetLucent(old);
 }
-void hc_BlitLucent() { LucentBlitter(Blit); }
-void hc_TBlitLucent() { LucentBlitter(TBlit); }
+void hc_BlitLucent() { LucentBlitter(&Blit); }
+void hc_TBlitLucent() { LucentBlitter(&TBlit); }
 
 // The tiles belong to the current map's tileset; with no map loaded nothing is drawn.
 static void TileBlitter() {
