@@ -10,6 +10,8 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "runtime/builtins.h"
+#include "runtime/decoded.h"
+#include "runtime/fold.h"
 #include "runtime/opcodes.h"
 #include "runtime/plugins.h"
 
@@ -223,41 +225,24 @@ void HCCore::WriteInt(int category, int index, int arg, int value) {
 // Int expressions.
 
 int HCCore::ResolveOperand() {
+  const std::vector<int32_t>& index = xindex_[current_core];
+  if ((unsigned)pc_ < index.size()) {
+    int id = index[pc_];
+    if (id > 0) return EvalExpr(current_core, id - 1);
+    if (id < 0) return ResolveOperandSlow();
+  }
+  int id = DecodeExpr(current_core, pc_, 0);
+  return id >= 0 ? EvalExpr(current_core, id) : ResolveOperandSlow();
+}
+
+int HCCore::ResolveOperandSlow() {
   CheckNesting();
   int acc = ProcessOperand();
   for (;;) {
     int c = GrabC();
     if (c == cmbEND) return acc;
-    if (c < cmbEQUAL || c > cmbXOR || c == 30) hcerr("HCCore::ResolveOperand() - unknown Operand combiner (%d)", c);
-    int x = ProcessOperand();
-    switch (c) {
-      case cmbEQUAL: acc = acc == x; break;
-      case cmbNOTEQUAL: acc = acc != x; break;
-      case cmbGREATER: acc = acc > x; break;
-      case cmbGREATEREQUAL: acc = acc >= x; break;
-      case cmbLESS: acc = acc < x; break;
-      case cmbLESSEQUAL: acc = acc <= x; break;
-      case cmbLOGAND: acc = acc && x; break;
-      case cmbLOGOR: acc = acc || x; break;
-      case cmbADD: acc = (int)((uint32_t)acc + (uint32_t)x); break;
-      case cmbSUB: acc = (int)((uint32_t)acc - (uint32_t)x); break;
-      case cmbDIV: acc = x == 0 ? 0 : (x == -1 ? (int)(0u - (uint32_t)acc) : acc / x); break;
-      case cmbMULT: acc = (int)((uint32_t)acc * (uint32_t)x); break;
-      case cmbMOD: acc = (x == 0 || x == -1) ? 0 : acc % x; break;
-      case cmbSHL: {
-        unsigned n = (unsigned)x & 0xFF;
-        acc = n >= 32 ? 0 : (int)((uint32_t)acc << n);
-        break;
-      }
-      case cmbSHR: {
-        unsigned n = (unsigned)x & 0xFF;
-        acc = n >= 32 ? (acc < 0 ? -1 : 0) : acc >> n;
-        break;
-      }
-      case cmbAND: acc &= x; break;
-      case cmbOR: acc |= x; break;
-      case cmbXOR: acc ^= x; break;
-    }
+    if (!IsCombiner(c)) hcerr("HCCore::ResolveOperand() - unknown Operand combiner (%d)", c);
+    acc = Combine(c, acc, ProcessOperand());
   }
 }
 
@@ -540,11 +525,74 @@ void HCCore::HandlePluginFunc() {
   RefreshCode();
 }
 
+void HCCore::AssignDecoded(int core, const XStmt& decoded) {
+  const XStmt st = decoded;
+  int* slot = nullptr;
+  int index = 0;
+  if (st.kind == sSETLOCAL) {
+    slot = &int_stack[int_base + st.a];
+  } else if (st.kind == sSETGLOBAL) {
+    slot = &int_storage[st.a];
+  } else {
+    // Index expressions summed without the reader's per-term check.
+    const int_t& var = global_ints[st.a];
+    uint32_t sum = 0;
+    for (int i = 0; i < st.count; i++) {
+      uint32_t mult = 1;
+      for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+      sum += (uint32_t)Eval(core, xlists_[core][st.list + i]) * mult;
+    }
+    index = (int)((uint32_t)var.offset + sum);
+  }
+  int value = 0;
+  if (st.op != asgSET) {
+    pc_ = st.oppos;
+    value = slot ? *slot : ReadInt(catARRAY, index, 0);
+  }
+  switch (st.op) {
+    case asgSET: value = Eval(core, st.expr); break;
+    case asgINC: value = Wrap((int64_t)value + 1); break;
+    case asgDEC: value = Wrap((int64_t)value - 1); break;
+    case asgADD: value = Wrap((int64_t)value + Eval(core, st.expr)); break;
+    default: value = Wrap((int64_t)value - Eval(core, st.expr)); break;
+  }
+  pc_ = st.next;
+  if (slot) *slot = value;
+  else WriteInt(catARRAY, index, 0, value);
+}
+
 void HCCore::ExecuteBlock() {
   CheckNesting();
   for (;;) {
     if (die) return;
     if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached");
+    const int core = current_core;
+    int sid = (unsigned)pc_ < sindex_[core].size() ? sindex_[core][pc_] : 0;
+    if (sid == 0) sid = DecodeStmt(core, pc_);
+    if (sid > 0) {
+      // Fields are read before anything runs: running code may decode more statements.
+      const XStmt& st = xstmts_[core][sid - 1];
+      const int next = st.next;
+      switch (st.kind) {
+        case sRETURN:
+          pc_ = next;
+          return;
+        case sGOTO:
+          pc_ = st.target;
+          continue;
+        case sIF: {
+          const int target = st.target;
+          pc_ = Eval(core, st.expr) ? next : target;
+          continue;
+        }
+        case sRETVALUE:
+          int_return = Eval(core, st.expr);
+          continue;
+        default:
+          AssignDecoded(core, st);
+          continue;
+      }
+    }
     int at = pc_;
     int op = GrabC();
     switch (op) {

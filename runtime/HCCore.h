@@ -23,6 +23,41 @@ extern int inhc;
 // Set by Map: every running statement loop stops before its next statement.
 extern bool die;
 
+class HCCore;
+
+// Int expressions decoded once per code offset (fastexpr.cpp): the same evaluation as
+// the byte walk, for the expressions whose decoding cannot fail.
+struct XNode {
+  uint8_t kind;     // XNodeKind
+  uint8_t cmb;      // combiner folding this operand into the running value (first: 0)
+  uint8_t nunary;   // unary sources applied to the operand, packed 2 bits each
+  uint32_t unary;
+  int32_t a, b, c;  // kind-specific operands
+  int32_t list;     // first entry in xlists_ of sub-expressions (array indexes, args)
+  int32_t count;    // number of sub-expressions
+  int32_t end;      // code offset just past the operand
+};
+struct XExpr {
+  int32_t first, count;  // nodes [first, first + count) of xnodes_
+  int32_t end;           // code offset just past cmbEND
+  // 1 or 2: one operand, or two joined by cmb, each an immediate, local or global
+  // without unary sources; evaluated without visiting the nodes.
+  uint8_t simple, k0, k1, cmb;
+  int32_t a0, a1;
+  int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
+};
+// Statements decoded once per code offset: the common ones whose decoding cannot fail.
+struct XStmt {
+  uint8_t kind;     // XStmtKind
+  uint8_t op;       // assignment operator
+  int32_t a;        // local index, storage offset or array variable number
+  int32_t expr;     // expression id of the condition or value; -1 for none
+  int32_t target;   // jump target
+  int32_t next;     // offset of the next statement
+  int32_t oppos;    // offset just past the assignment operator
+  int32_t list, count;  // array index expressions in xlists_
+};
+
 class HCCore {
  public:
   // The stacks hold 1024 entries; every local index of the running function must stay
@@ -151,6 +186,7 @@ class HCCore {
   void RefreshCode();
   void SyncCursor() { current_code->setpos(pc_); }
 
+  int ResolveOperandSlow();
   int ProcessOperand();
   void ProcessString(std::string& out);
   void ResolveStringInto(std::string& out);
@@ -176,6 +212,23 @@ class HCCore {
   friend void PluginWriteVariable(HCCore& core, int id, bool is_string);
   void CheckNesting();
 
+
+  int DecodeStmt(int core, int pos);
+  void AssignDecoded(int core, const XStmt& st);
+  int Load(int kind, int a) const;
+  int Eval(int core, int id);
+  std::vector<int32_t> sindex_[kCores];  // code offset -> statement id + 1; -1: walk the bytes
+  std::vector<XStmt> xstmts_[kCores];
+  int DecodeExpr(int core, int pos, int depth);
+  bool DecodeOperand(int core, int& p, int depth, XNode& node);
+  int EvalExpr(int core, int id);
+  int EvalNode(int core, XNode node);
+  void ClearExprCache();
+  std::vector<int32_t> xindex_[kCores];  // code offset -> expression id + 1; -1: walk the bytes
+  std::vector<XNode> xnodes_[kCores];
+  std::vector<XExpr> xexprs_[kCores];
+  std::vector<int32_t> xlists_[kCores];
+  int xdepth_ = 0;  // decoded evaluations running (the storage is only emptied at 0)
 
   const uint8_t* cb_ = nullptr;  // bytes of current_code
   int clen_ = 0;                 // its length

@@ -113,6 +113,7 @@ void HCCore::LoadSystemBytes(const std::vector<uint8_t>& bytes, const char* name
   if (bytes.size() < 8 || memcmp(bytes.data(), kSignature, 8) != 0)
     err("HCCore::LoadSystemXHC() - system.xhc is missing signature!");
   MemorySource src(bytes, 8);
+  ClearExprCache();
   functions[0].clear();
   global_ints.clear();
   global_strings.clear();
@@ -140,6 +141,7 @@ void HCCore::LoadSystemBytes(const std::vector<uint8_t>& bytes, const char* name
 void HCCore::LoadCore(const std::vector<uint8_t>& bytes, const char* name, int core, bool append, bool patch) {
   static const char* const who = "HCCore::LoadCore()";
   if (!append) UnloadCore(core);
+  ClearExprCache();
   MemorySource src(bytes);
   int count = ReadCount(src, kMinFunctionRecord, name, "functions", who);
   if (count == 0) return;
@@ -170,6 +172,7 @@ void HCCore::LoadCore(VFILE* file, int core, bool append, bool patch) {
 void HCCore::LoadMapHC(VFILE* file) { LoadCore(file, 1, false, false); }
 
 void HCCore::UnloadCore(int core) {
+  ClearExprCache();
   for (auto it = redirects.begin(); it != redirects.end();) {
     if (it->first.first == core || it->second.first == core) it = redirects.erase(it);
     else ++it;

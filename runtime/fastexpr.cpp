@@ -1,0 +1,406 @@
+// Int expressions decoded once per code offset and evaluated from the decoded form: operands,
+// combiners and sub-expressions are read from the bytes only the first time an expression
+// runs. Only expressions that cannot fail to decode get a decoded form; everything else
+// (malformed bytes, error operands, plug-ins, calls with string arguments) keeps the byte
+// walk, so every error, its message and its location stay exactly those of the byte walk.
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "runtime/builtins.h"
+#include "runtime/decoded.h"
+#include "runtime/opcodes.h"
+#include "runtime/tables.h"
+
+namespace h3 {
+
+namespace {
+
+enum : uint32_t { uNOT = 1, uBITNOT = 2, uNEGATE = 3 };
+
+// Deeper nesting is rare and keeps the byte walk, which has its own stack check.
+constexpr int kMaxDecodeDepth = 32;
+constexpr int kMaxUnary = 16;
+
+struct Reader {
+  const uint8_t* bytes;
+  int len;
+  bool Byte(int& p, int& out) const {
+    if (p >= len) return false;
+    out = bytes[p++];
+    return true;
+  }
+  bool D(int& p, int& out) const {
+    if (len - p < 4) return false;
+    const uint8_t* q = bytes + p;
+    out = (int)((uint32_t)q[0] | (uint32_t)q[1] << 8 | (uint32_t)q[2] << 16 | (uint32_t)q[3] << 24);
+    p += 4;
+    return true;
+  }
+};
+
+// The int-only argument list of a builtin, or false when it has other types.
+bool IntArgs(int n, int& count) {
+  const char* types = libfuncs[n].argtypes;
+  for (const char* t = types; *t; t++)
+    if (*t != '1') return false;
+  count = (int)strlen(types);
+  return true;
+}
+
+}  // namespace
+
+template <int K>
+__attribute__((always_inline)) inline int LoadK(const HCCore& h, int a) {
+  if constexpr (K == xIMM) return a;
+  else if constexpr (K == xLOCAL) return h.int_stack[h.int_base + a];
+  else return h.int_storage[a];
+}
+
+template <int K0>
+int Eval1(const HCCore& h, const XExpr& e) {
+  return LoadK<K0>(h, e.a0);
+}
+
+template <int K0, int C, int K1>
+int Eval2(const HCCore& h, const XExpr& e) {
+  return Combine(C, LoadK<K0>(h, e.a0), LoadK<K1>(h, e.a1));
+}
+
+template <int K0, int K1, int... C>
+constexpr std::array<SimpleEval, sizeof...(C)> RowFor(std::integer_sequence<int, C...>) {
+  return {{&Eval2<K0, cmbEQUAL + C, K1>...}};
+}
+
+// [k0][k1][cmb - cmbEQUAL] for the three plain operand kinds.
+constexpr int kCombiners = cmbXOR - cmbEQUAL + 1;
+const std::array<SimpleEval, kCombiners> kEval2[3][3] = {
+    {RowFor<xIMM, xIMM>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xIMM, xLOCAL>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xIMM, xGLOBAL>(std::make_integer_sequence<int, kCombiners>())},
+    {RowFor<xLOCAL, xIMM>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xLOCAL, xLOCAL>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xLOCAL, xGLOBAL>(std::make_integer_sequence<int, kCombiners>())},
+    {RowFor<xGLOBAL, xIMM>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xGLOBAL, xLOCAL>(std::make_integer_sequence<int, kCombiners>()),
+     RowFor<xGLOBAL, xGLOBAL>(std::make_integer_sequence<int, kCombiners>())},
+};
+
+SimpleEval SimpleEvaluator(int k0, int cmb, int k1) {
+  static const SimpleEval one[3] = {&Eval1<xIMM>, &Eval1<xLOCAL>, &Eval1<xGLOBAL>};
+  if (cmb == 0) return one[k0];
+  return kEval2[k0][k1][cmb - cmbEQUAL];
+}
+
+void HCCore::ClearExprCache() {
+  for (int core = 0; core < kCores; core++) {
+    xindex_[core].clear();
+    sindex_[core].clear();
+    xstmts_[core].clear();
+    // A decoded evaluation may be running (a builtin that loads code): its nodes stay.
+    if (xdepth_ == 0) {
+      xnodes_[core].clear();
+      xexprs_[core].clear();
+      xlists_[core].clear();
+    }
+  }
+}
+
+bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
+  const Reader r{code[core].data(), code[core].length()};
+  node.nunary = 0;
+  node.unary = 0;
+  node.list = node.count = 0;
+  node.a = node.b = node.c = 0;
+  int src;
+  for (;;) {
+    if (!r.Byte(p, src)) return false;
+    uint32_t u = src == intNOT ? (uint32_t)uNOT : src == intBITNOT ? (uint32_t)uBITNOT : src == intNEGATE ? (uint32_t)uNEGATE : 0u;
+    if (!u) break;
+    if (node.nunary == kMaxUnary) return false;
+    node.unary |= u << (2 * node.nunary++);
+  }
+  auto sub = [&](int& id) {
+    id = DecodeExpr(core, p, depth + 1);
+    if (id < 0) return false;
+    p = xexprs_[core][id].end;
+    return true;
+  };
+  auto args = [&](int count) {
+    std::vector<int32_t> ids(count);
+    for (int i = 0; i < count; i++)
+      if (!sub(ids[i])) return false;
+    node.list = (int)xlists_[core].size();
+    node.count = count;
+    xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
+    return true;
+  };
+  switch (src) {
+    case intIMMEDIATE:
+      node.kind = xIMM;
+      if (!r.D(p, node.a)) return false;
+      break;
+    case intLOCAL:
+      node.kind = xLOCAL;
+      if (!r.D(p, node.a) || (unsigned)node.a > kMaxLocalInt) return false;
+      break;
+    case intGLOBAL:
+    case intARRAY: {
+      int number;
+      if (!r.D(p, number) || number < 0 || number >= (int)global_ints.size()) return false;
+      const int_t& var = global_ints[number];
+      if (src == intGLOBAL || var.dimcount == 0) {
+        if (var.offset < 0 || var.offset >= int_storage_size) return false;
+        node.kind = xGLOBAL;
+        node.a = var.offset;
+        break;
+      }
+      node.kind = xARRAY;
+      node.a = number;
+      if (!args(var.dimcount)) return false;
+      break;
+    }
+    case intGROUP:
+      node.kind = xGROUP;
+      if (!sub(node.a)) return false;
+      break;
+    case intHVAR0:
+      node.kind = xHVAR0;
+      if (!r.D(p, node.a)) return false;
+      break;
+    case intHVAR1:
+      node.kind = xHVAR1;
+      if (!r.D(p, node.a) || !sub(node.b)) return false;
+      break;
+    case intLIBFUNC: {
+      int skip, n, count;
+      node.kind = xLCALL;
+      node.c = p + 1;
+      // 204 and 205 run another builtin's handler, which reads other arguments.
+      if (!r.Byte(p, skip) || !r.Byte(p, n) || n >= kNumBuiltins || n == 204 || n == 205) return false;
+      if (!IntArgs(n, count) || !args(count)) return false;
+      break;
+    }
+    case intUSERFUNC: {
+      int skip, fcore, index;
+      node.kind = xUCALL;
+      node.c = p + 1;
+      if (!r.Byte(p, skip) || !r.Byte(p, fcore) || !r.D(p, index) || fcore >= kCores) return false;
+      size_t hops = 0;
+      for (auto it = redirects.find({fcore, index}); it != redirects.end(); it = redirects.find({fcore, index})) {
+        fcore = it->second.first;
+        index = it->second.second;
+        if (++hops > redirects.size()) return false;
+      }
+      if (index < 0 || index >= (int)functions[fcore].size()) return false;
+      const function_t& f = functions[fcore][index];
+      if (f.numlocals == 0 && f.numargs > 0) return false;
+      for (int i = 0; i < f.numargs; i++)
+        if (f.localtypes[i] == 3) return false;
+      if (!args(f.numargs)) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  node.end = p;
+  return true;
+}
+
+int HCCore::DecodeExpr(int core, int pos, int depth) {
+  std::vector<int32_t>& index = xindex_[core];
+  const int len = code[core].length();
+  if (pos < 0 || pos >= len) return -1;
+  if ((int)index.size() < len + 1) index.resize(len + 1, 0);
+  if (index[pos] != 0) return index[pos] > 0 ? index[pos] - 1 : -1;
+  if (depth > kMaxDecodeDepth) return -1;
+  index[pos] = -1;  // until it has decoded
+  std::vector<XNode> nodes;
+  int p = pos;
+  int cmb = 0;
+  for (;;) {
+    XNode node;
+    if (!DecodeOperand(core, p, depth, node)) return -1;
+    node.cmb = (uint8_t)cmb;
+    nodes.push_back(node);
+    if (p >= len) return -1;
+    cmb = code[core].data()[p++];
+    if (cmb == cmbEND) break;
+    if (!IsCombiner(cmb)) return -1;
+  }
+  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, 0, 0, nullptr};
+  auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
+  if (nodes.size() <= 2 && plain(nodes[0]) && (nodes.size() == 1 || plain(nodes[1]))) {
+    e.simple = (uint8_t)nodes.size();
+    e.k0 = nodes[0].kind;
+    e.a0 = nodes[0].a;
+    if (nodes.size() == 2) {
+      e.k1 = nodes[1].kind;
+      e.a1 = nodes[1].a;
+      e.cmb = nodes[1].cmb;
+    }
+    e.fn = SimpleEvaluator(e.k0, e.cmb, e.k1);
+  }
+  xnodes_[core].insert(xnodes_[core].end(), nodes.begin(), nodes.end());
+  xexprs_[core].push_back(e);
+  int id = (int)xexprs_[core].size() - 1;
+  xindex_[core][pos] = id + 1;
+  return id;
+}
+
+int HCCore::EvalExpr(int core, int id) {
+  CheckNesting();
+  const XExpr e = xexprs_[core][id];
+  xdepth_++;
+  int acc = EvalNode(core, xnodes_[core][e.first]);
+  for (int k = 1; k < e.count; k++) {
+    const XNode n = xnodes_[core][e.first + k];
+    acc = Combine(n.cmb, acc, EvalNode(core, n));
+  }
+  xdepth_--;
+  pc_ = e.end;
+  return acc;
+}
+
+int HCCore::EvalNode(int core, const XNode node) {
+  int v;
+  switch (node.kind) {
+    case xIMM: v = node.a; break;
+    case xLOCAL: v = int_stack[int_base + node.a]; break;
+    case xGLOBAL: v = int_storage[node.a]; break;
+    case xGROUP: v = Eval(core, node.a); break;
+    case xARRAY: {
+      // As ArrayOffset: each term is checked as soon as its index has been evaluated.
+      const int number = node.a, list = node.list, count = node.count, end = node.end;
+      const int_t& var = global_ints[number];
+      uint32_t sum = 0;
+      for (int i = 0; i < count; i++) {
+        uint32_t mult = 1;
+        for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+        int term = (int)((uint32_t)Eval(core, xlists_[core][list + i]) * mult);
+        sum += (uint32_t)term;
+        if (term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, (int)sum, var.size);
+      }
+      pc_ = end;
+      v = ReadInt(catARRAY, (int)((uint32_t)var.offset + sum), 0);
+      break;
+    }
+    case xHVAR0:
+      pc_ = node.end;
+      v = ReadHVar(node.a, false, 0);
+      break;
+    case xHVAR1: {
+      const int var = node.a;
+      int arg = Eval(core, node.b);
+      v = ReadHVar(var, true, arg);
+      break;
+    }
+    case xUCALL:
+    case xLCALL: {
+      // The call reads its operands and arguments where the byte walk would; the
+      // arguments come back through ResolveOperand, which finds their decoded forms.
+      const int end = node.end;
+      const bool user = node.kind == xUCALL;
+      pc_ = node.c;
+      if (user) HandleUserFuncCall();
+      else HandleLibFunc();
+      if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
+      v = int_return;
+      break;
+    }
+    default: v = 0; break;
+  }
+  for (int i = node.nunary - 1; i >= 0; i--) {
+    switch ((node.unary >> (2 * i)) & 3) {
+      case uNOT: v = v == 0; break;
+      case uBITNOT: v = ~v; break;
+      case uNEGATE: v = (int)(0u - (uint32_t)v); break;
+    }
+  }
+  return v;
+}
+
+}  // namespace h3
+
+namespace h3 {
+
+// The statement at pos in decoded form, or -1 when the byte walk must run it. Jump targets
+// outside the block and invalid operands are left to the byte walk, which reports them.
+int HCCore::DecodeStmt(int core, int pos) {
+  std::vector<int32_t>& index = sindex_[core];
+  const int len = code[core].length();
+  if (pos < 0 || pos >= len) return -1;
+  if ((int)index.size() < len + 1) index.resize(len + 1, 0);
+  if (index[pos] != 0) return index[pos];
+  index[pos] = -1;
+  const Reader r{code[core].data(), len};
+  XStmt st{};
+  st.expr = -1;
+  int p = pos, op;
+  r.Byte(p, op);
+  auto expr = [&](int& id) {
+    id = DecodeExpr(core, p, 0);
+    if (id < 0) return false;
+    p = xexprs_[core][id].end;
+    return true;
+  };
+  auto target = [&](int& t) { return r.D(p, t) && t >= 0 && t <= len; };
+  switch (op) {
+    case opRETURN:
+      st.kind = sRETURN;
+      break;
+    case opGOTO:
+      st.kind = sGOTO;
+      if (!target(st.target)) return -1;
+      break;
+    case opIF:
+      st.kind = sIF;
+      if (!expr(st.expr) || !target(st.target)) return -1;
+      break;
+    case opRETVALUE:
+      st.kind = sRETVALUE;
+      if (!expr(st.expr)) return -1;
+      break;
+    case opASSIGN: {
+      int category, number;
+      if (!r.Byte(p, category) || !r.D(p, number)) return -1;
+      if (category == catLOCAL) {
+        if ((unsigned)number > kMaxLocalInt) return -1;
+        st.kind = sSETLOCAL;
+        st.a = number;
+      } else if (category == catGLOBAL || category == catARRAY) {
+        if (number < 0 || number >= (int)global_ints.size()) return -1;
+        const int_t& var = global_ints[number];
+        if (category == catGLOBAL || var.dimcount == 0) {
+          if (var.offset < 0 || var.offset >= int_storage_size) return -1;
+          st.kind = sSETGLOBAL;
+          st.a = var.offset;
+        } else {
+          st.kind = sSETARRAY;
+          st.a = number;
+          std::vector<int32_t> ids(var.dimcount);
+          for (int i = 0; i < var.dimcount; i++)
+            if (!expr(ids[i])) return -1;
+          st.list = (int)xlists_[core].size();
+          st.count = var.dimcount;
+          xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
+        }
+      } else {
+        return -1;
+      }
+      if (!r.Byte(p, op) || op < asgSET || op > asgSUB) return -1;
+      st.op = (uint8_t)op;
+      st.oppos = p;
+      if ((op == asgSET || op == asgADD || op == asgSUB) && !expr(st.expr)) return -1;
+      break;
+    }
+    default:
+      return -1;
+  }
+  st.next = p;
+  xstmts_[core].push_back(st);
+  index[pos] = (int)xstmts_[core].size();
+  return index[pos];
+}
+
+}  // namespace h3
