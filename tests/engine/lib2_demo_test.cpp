@@ -1,0 +1,65 @@
+// The demo's title screen run as the real program: it ends by itself headless, and its menu
+// follows the controls (keys pressed from a timer hook, one change per game tick).
+#include <gtest/gtest.h>
+
+#include "support/fixtures.h"
+
+using namespace h3test;
+
+namespace {
+const std::string kDemo = std::string(H3_TEST_DATA) + "/../../demo/";
+
+void CopyDemo() {
+  for (const char* f : {"system.hc", "title.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png", "menufont.png"})
+    WriteFile(f, ReadFile(kDemo + f));
+}
+
+// A system.hc that runs the title screen while press() holds keys at the given ticks.
+void WriteDriver(const std::string& presses) {
+  WriteFile("system.hc", "#include \"title.hc\"\nvoid press()\n{\n" + presses +
+                             "}\nvoid autoexec()\n{\n  HookTimer(\"press\");\n  TitleScreen();\n}\n");
+}
+
+std::string Hold(const char* key, int from, int to) {
+  return std::string("  if (timer == ") + std::to_string(from) + ") { key[" + key + "] = 128; }\n  if (timer == " +
+         std::to_string(to) + ") { key[" + key + "] = 0; }\n";
+}
+
+std::string LogAfterCompile(const std::string& log) {
+  size_t stats = log.find("total lines\n");
+  return stats == std::string::npos ? log : log.substr(stats + 13);
+}
+}  // namespace
+
+TEST(Demo, RunsHeadlessUntilTheFrameLimit) {
+  ScratchDir dir;
+  CopyDemo();
+  RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=40");
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(LogAfterCompile(r.log), "");
+}
+
+TEST(Demo, TheMenuFollowsTheControls) {
+  struct Case {
+    const char* what;
+    std::string presses;
+    const char* log;
+  } cases[] = {
+      {"enter on the first item", Hold("SCAN_ENTER", 5, 8), "selected Start\n"},
+      {"down three times wraps round to the top", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_DOWN", 10, 12) + Hold("SCAN_DOWN", 14, 16) +
+                                            Hold("SCAN_ENTER", 20, 22),
+       "selected Start\n"},
+      {"up from the top is Quit, which ends the program", Hold("SCAN_UP", 5, 8) + Hold("SCAN_ENTER", 10, 12),
+       "selected Quit\n"},
+      {"a held key moves once", Hold("SCAN_DOWN", 5, 30) + Hold("SCAN_ENTER", 32, 34), "selected Options\n"},
+      {"escape leaves", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ESC", 10, 12), "escape\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    CopyDemo();
+    WriteDriver(c.presses);
+    RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=60");
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.log;
+    EXPECT_EQ(LogAfterCompile(r.log), c.log) << c.what;
+  }
+}
