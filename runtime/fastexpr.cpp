@@ -160,10 +160,22 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       if (!args(var.dimcount)) return false;
       break;
     }
-    case intGROUP:
+    case intGROUP: {
       node.kind = xGROUP;
       if (!sub(node.a)) return false;
+      // A group of one plain operand, as the compiler writes the right side of every
+      // comparison, is that operand: it can neither fail nor have effects.
+      const XExpr& g = xexprs_[core][node.a];
+      const XNode& inner = xnodes_[core][g.first];
+      bool plain = inner.kind == xIMM || inner.kind == xLOCAL || inner.kind == xGLOBAL;
+      if (g.count == 1 && plain && node.nunary + inner.nunary <= kMaxUnary) {
+        node.kind = inner.kind;
+        node.a = inner.a;
+        node.unary |= inner.unary << (2 * node.nunary);
+        node.nunary += inner.nunary;
+      }
       break;
+    }
     case intHVAR0:
       node.kind = xHVAR0;
       if (!r.D(p, node.a)) return false;
