@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/log.h"
+#include "files/packwriter.h"
+#include "files/vfile.h"
 #include "runtime/files_table.h"
 #include "support/fixtures.h"
 
@@ -248,4 +250,25 @@ TEST(EnforceNoDirectories, RefusesPathsOutsideTheGame) {
   } catch (const FatalError& e) {
     EXPECT_STREQ(e.what(), "hc does not allow accessing dir: ../x");
   }
+}
+
+TEST_F(FileTable, ReadSlotsReadPackfileMembers) {
+  pack_Write("game.pak", {{"data/lines.txt", "first\r\nsecond\r\n"}, {"data/nums.bin", std::string("\x01\x02\x03\x04\x05", 5)}});
+  MountVFile("game.pak");
+  int text = hcfile_Open("DATA\\LINES.TXT", FILE_READ);
+  int nums = hcfile_Open("data/nums.bin", FILE_READ);
+  ASSERT_NE(text, 0);
+  ASSERT_NE(nums, 0);
+  // interleaved reads of two members of one pack each get their own bytes
+  EXPECT_EQ(hcfile_Readln(text).std(), "first");
+  EXPECT_EQ(hcfile_ReadWord(nums), 0x0201);
+  EXPECT_EQ(hcfile_Readln(text).std(), "second");
+  EXPECT_EQ(hcfile_EOF(text), 1);
+  hcfile_SeekPos(nums, -1, SEEK_END);  // from a member's end the sign is ignored
+  EXPECT_EQ(hcfile_CurrentPos(nums), 4);
+  EXPECT_EQ(hcfile_ReadQuad(nums), 5);
+  hcfile_SeekLine(text, 1);
+  EXPECT_EQ(hcfile_ReadToken(text).std(), "second");
+  ClearFileTable();
+  vfile_UnmountAll();
 }
