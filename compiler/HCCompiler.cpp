@@ -139,6 +139,7 @@ void HCCompiler::catch_error(const CompileError& e) {
   }
   preprocessing_ = false;
   in_initializers_ = false;
+  step_line_ = 0;
   bind_source();
 }
 

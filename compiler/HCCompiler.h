@@ -302,6 +302,8 @@ class HCCompiler {
   void record_line(int offset);
   SourceMap* lines_ = nullptr;  // where statement locations go during this compilation
   bool in_initializers_ = false;
+  std::string step_file_;  // while a for's step compiles: where it stands in the source
+  int step_line_ = 0;
 
   // Driver
   bool CompileMapCode(const char* name, bool write);

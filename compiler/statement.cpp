@@ -18,7 +18,11 @@ constexpr int kMaxCodeBytes = 16 << 20;
 }  // namespace
 
 void HCCompiler::record_line(int offset) {
-  if (lines_ && !in_initializers_) lines_->add(offset, curfile, linenum);
+  if (!lines_ || in_initializers_) return;
+  if (step_line_)
+    lines_->add(offset, step_file_.c_str(), step_line_);
+  else
+    lines_->add(offset, curfile, linenum);
 }
 
 void HCCompiler::CompileFunction() {
@@ -268,6 +272,10 @@ void HCCompiler::HandleFor() {
   }
   GetToken();
   int step = srcofs;
+  // The lexer's line is not set back with its position, so the step's statements are
+  // recorded with the line they were first passed on.
+  std::string step_file = curfile;
+  int step_line = linenum;
   while (!NextIs(")")) {
     if (AtEnd()) Expect(")");
     GetToken();
@@ -285,8 +293,14 @@ void HCCompiler::HandleFor() {
   int body_end = srcofs;
   srcofs = step;
   if (!NextIs(")")) {
+    std::string outer_file = step_file_;
+    int outer_line = step_line_;
+    step_file_ = step_file;
+    step_line_ = step_line;
     do CompileStatement();
     while (!TokenIs(")"));
+    step_file_ = outer_file;
+    step_line_ = outer_line;
   }
   srcofs = body_end;
   output.EmitC(opGOTO);

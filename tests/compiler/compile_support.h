@@ -72,6 +72,20 @@ Compilation CompileSystem(const std::string& text);
 // Expects `text` as system.hc to compile, and gives the body of its function t.
 Bytes BodyOf(const std::string& text);
 
+// A map file of one w by h layer, no zones and no entities, with `code` as its code block
+// and the code offset at byte 10 pointing at it.
+std::string BuildMapFile(int w, int h, const std::string& code);
+// The code offset stored at byte 10 of a map file.
+int MapCodeOffset(const std::string& map);
+
+// A code block (map file or temporary code file) read back.
+struct CodeBlock {
+  std::vector<h3::function_t> functions;
+  Bytes code;
+  bool complete = false;  // every byte read, none left over
+};
+CodeBlock ReadCodeBlock(const std::string& bytes);
+
 #define EXPECT_CODE(actual, ...) EXPECT_EQ(::h3test::Show(actual), ::h3test::Show((__VA_ARGS__).bytes()))
 
 }  // namespace h3test
