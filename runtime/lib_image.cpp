@@ -464,11 +464,21 @@ void hc_WindowClose() {
   WindowForHandle(handle, "hc_WindowClose")->dispose();
 }
 
+// A display surface is asked of SDL at this size. SDL 1.2 cannot recover from a surface it
+// fails to allocate (it frees the old one twice on the way out), so sizes no display has
+// are refused before SDL sees them.
+static void CheckDisplaySize(int w, int h, const char* name) {
+  const int kMaxDisplay = 16384;
+  if (w > kMaxDisplay || h > kMaxDisplay) script_err("%s() - window size %dx%d is too large", name, w, h);
+}
+
 void hc_WindowSetSize() {
   int handle = Int();
   int w = Int();
   int h = Int();
-  WindowForHandle(handle, "hc_WindowSetSize")->setSize(w, h);
+  AuxWindow* win = WindowForHandle(handle, "hc_WindowSetSize");
+  CheckDisplaySize(w, h, "hc_WindowSetSize");
+  win->setSize(w, h);
 }
 
 void hc_WindowSetResolution() {
@@ -476,6 +486,7 @@ void hc_WindowSetResolution() {
   int w = Int();
   int h = Int();
   AuxWindow* win = WindowForHandle(handle, "hc_WindowSetResolution");
+  CheckDisplaySize(w, h, "hc_WindowSetResolution");
   win->setResolution(w, h);
   win->setSize(w, h);
 }
