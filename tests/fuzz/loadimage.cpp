@@ -1,0 +1,25 @@
+// seeds: tests/data/images
+// Decodes arbitrary bytes as an image file of any format the loaders know, at 32 bpp.
+#include <memory>
+
+#include "files/loadimage.h"
+#include "fuzz/fuzz_support.h"
+#include "graphics/draw.h"
+
+using namespace h3;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  h3fuzz::Init();
+  static bool table = false;
+  if (!table) {
+    vid_bpp = 32;
+    vid_bytesperpixel = 4;
+    dd_RegisterBlitters();
+    table = true;
+  }
+  try {
+    std::unique_ptr<image> img(image_FromMemory(data, size, "input", Transparency::alphaOrEntry0));
+  } catch (const FatalError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of the vfile and cblock fuzz targets: packs made by the packfile
+# tool, and compressed blocks made by Python's zlib. Usage: tests/fuzz/make_seeds.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tool=$(cd "$1" && pwd)/tools/h3pack
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$here/seeds/vfile" "$here/seeds/cblock" "$work/game/maps"
+printf 'line one\r\n42 -7 word\nlast' >"$work/game/maps/town.txt"
+printf '12345678' >"$work/game/data.bin"
+: >"$work/game/empty"
+"$tool" create "$here/seeds/vfile/three.pak" -C "$work/game" .
+"$tool" create "$here/seeds/vfile/override.pak" -C "$work/game" -o data.bin maps
+/usr/bin/python3 - "$here/seeds/cblock" <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+for name, data in (("block1000", bytes((i * 7) % 13 for i in range(1000))), ("empty", b"")):
+    packed = zlib.compress(data)
+    with open(out + "/" + name, "wb") as f:
+        f.write(struct.pack("<H", len(data)) + struct.pack("<ii", len(data), len(packed)) + packed)
+PY
