@@ -9,6 +9,9 @@
 //   // cfg: LINE               a line of halda.cfg
 //   // env: NAME=VALUE         an environment variable of the run
 //   // args: TEXT              the command line
+//   // data: PATH              copies tests/data/PATH into the game folder (under its own name)
+//   // also cfg: LINE          runs the whole test a second time with LINE added to halda.cfg
+//                              (for instance windowmode 0: the same checks at 32 bpp)
 // A line "//--- file: NAME" starts another file of the game folder: everything up to the
 // next such line is written to NAME as it stands (system.hc is everything before the first).
 #include <cstdio>
@@ -47,6 +50,13 @@ std::vector<std::string> ScriptLog(const std::string& log) {
 
 }  // namespace
 
+namespace {
+int Run(const char* label, const std::vector<std::pair<std::string, std::string>>& files,
+        const std::vector<std::string>& data, const std::string& cfg, const std::string& env, const std::string& args,
+        const std::vector<std::string>& expect, bool expect_error, const std::string& error,
+        const std::string& location);
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: run_script TEST.hc\n");
@@ -62,7 +72,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<std::string, std::string>> files = {{"system.hc", ""}};
   std::vector<std::string> expect;
-  std::string error, location, cfg, env = "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=10000", args;
+  std::string error, location, cfg, env = "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=10000", args, again;
+  std::vector<std::string> data;
   bool expect_error = false;
   for (const std::string& line : Lines(whole.str())) {
     std::string t = line;
@@ -82,10 +93,28 @@ int main(int argc, char** argv) {
     else if (StartsWith(t, "// cfg: ")) cfg += t.substr(8) + "\n";
     else if (StartsWith(t, "// env: ")) env += " " + t.substr(8);
     else if (StartsWith(t, "// args: ")) args = t.substr(9);
+    else if (StartsWith(t, "// data: ")) data.push_back(t.substr(9));
+    else if (StartsWith(t, "// also cfg: ")) again = t.substr(13);
   }
 
+  int status = Run(argv[1], files, data, cfg, env, args, expect, expect_error, error, location);
+  if (status == 0 && !again.empty()) {
+    std::string label = std::string(argv[1]) + " (with " + again + ")";
+    status = Run(label.c_str(), files, data, cfg + again + "\n", env, args, expect, expect_error, error, location);
+  }
+  return status;
+}
+
+namespace {
+
+int Run(const char* label, const std::vector<std::pair<std::string, std::string>>& files,
+        const std::vector<std::string>& data, const std::string& cfg, const std::string& env, const std::string& args,
+        const std::vector<std::string>& expect, bool expect_error, const std::string& error,
+        const std::string& location) {
   h3test::ScratchDir dir;
   for (const auto& [name, text] : files) h3test::WriteFile(name, text);
+  for (const std::string& path : data)
+    h3test::WriteFile(path.substr(path.find_last_of('/') + 1), h3test::ReadFile(std::string(H3_TEST_DATA) + "/" + path));
   if (!cfg.empty()) h3test::WriteFile("halda.cfg", cfg);
   h3test::RunResult r = h3test::RunGame(dir.path(), args, env);
 
@@ -116,10 +145,12 @@ int main(int argc, char** argv) {
     if (r.status != 0) failures += "exit status " + std::to_string(r.status) + ", expected 0\n";
   }
   if (!failures.empty()) {
-    fprintf(stderr, "%s: FAILED\n%s--- h3.txt ---\n%s--- stderr ---\n%s", argv[1], failures.c_str(), r.log.c_str(),
+    fprintf(stderr, "%s: FAILED\n%s--- h3.txt ---\n%s--- stderr ---\n%s", label, failures.c_str(), r.log.c_str(),
             r.error.c_str());
     return 1;
   }
-  printf("%s: ok\n", argv[1]);
+  printf("%s: ok\n", label);
   return 0;
 }
+
+}  // namespace
