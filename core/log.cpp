@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <string>
+
 namespace h3 {
 
 bool log_on = false;
@@ -69,19 +71,23 @@ void err_ThrowHandler(const char* message) { throw FatalError(message); }
   exit(msg[0] ? 1 : 0);
 }
 
+// The message is never cut: a script error carries its location after the message, and a
+// fixed buffer would lose exactly that part.
 void err(const char* format, ...) {
-  char buf[256];
-  va_list ap;
+  va_list ap, size_ap;
   va_start(ap, format);
-  vsnprintf(buf, sizeof buf, format, ap);
+  va_copy(size_ap, ap);
+  int n = vsnprintf(nullptr, 0, format, size_ap);
+  va_end(size_ap);
+  std::string message(n > 0 ? n : 0, '\0');
+  if (n > 0) vsnprintf(&message[0], (size_t)n + 1, format, ap);
   va_end(ap);
-  err_finish(buf);
+  err_finish(message.c_str());
 }
 
 void err_text(const char* message) {
-  char buf[256];
-  snprintf(buf, sizeof buf, "%s", message);
-  err_finish(buf);
+  std::string copy = message ? message : "";  // the text may live in va's buffer, which err reuses
+  err_finish(copy.c_str());
 }
 
 void (*script_error_hook)(const char* message) = nullptr;

@@ -2,6 +2,7 @@
 // as its design requires, ends the process at once on a violation.
 #include "core/string.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,12 @@ void rawmem::resize(int n, const char* use) {
   if (use) use_ = use;
   if (n < 0) n = 0;
   size_t need = ((size_t)n + 31) / 32 * 32;
-  if (need > data_.size()) data_.resize(need, 0);
+  if (need > data_.size()) {
+    // New storage keeps only the bytes marked as written; everything else starts at zero.
+    std::vector<unsigned char> grown(need, 0);
+    std::copy(data_.begin(), data_.begin() + touched_, grown.begin());
+    data_.swap(grown);
+  }
   length_ = n;
   if (touched_ > n) touched_ = n;
 }

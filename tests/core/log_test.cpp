@@ -72,19 +72,22 @@ TEST(Err, EmptyMessageLogsNothing) {
   EXPECT_FALSE(FileExists("h3.txt"));
 }
 
-TEST(Err, MessagesAreCutTo255AndTextIsNotAFormat) {
+TEST(Err, LongMessagesKeepTheirEndAndTextIsNotAFormat) {
   ScratchDir dir;
   h3::log_Init(true);
-  try {
-    h3::err_text("100%s sure %d");
-  } catch (const h3::FatalError& e) {
-    EXPECT_STREQ(e.what(), "100%s sure %d");
-  }
-  try {
-    h3::err("%s", std::string(1000, 'y').c_str());
-  } catch (const h3::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), std::string(255, 'y'));
-  }
+  EXPECT_EQ(h3test::FatalMessage([] { h3::err_text("100%s sure %d"); }), "100%s sure %d");
+  // A script error ends with its location; a message past 255 characters must keep it.
+  std::string located = std::string(300, 'y') + ": \n\n\tautoexec - system.hc(3)\n";
+  EXPECT_EQ(h3test::FatalMessage([&] { h3::err("%s", located.c_str()); }), located);
+  EXPECT_EQ(h3test::FatalMessage([&] { h3::err_text(located.c_str()); }), located);
+  EXPECT_EQ(ReadFile("h3.txt"), "Exiting: 100%s sure %d\nExiting: " + located + "\nExiting: " + located + "\n");
+  // err_text of a va result: the log's own use of va must not overwrite the message.
+  h3::logconsole = true;
+  testing::internal::CaptureStdout();
+  std::string shown = h3test::FatalMessage([] { h3::err_text(h3::va("bad %s", "thing")); });
+  testing::internal::GetCapturedStdout();
+  h3::logconsole = false;
+  EXPECT_EQ(shown, "bad thing");
 }
 
 TEST(Err, ScriptErrorsGoThroughTheInstalledHook) {

@@ -59,3 +59,57 @@ TEST(Startup, NonPositiveGamerateFallsBackWithAWarning) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.log.find("gamerate"), std::string::npos);
 }
+
+// The lines of the log that a script wrote with a marker, in order.
+static std::string Marked(const std::string& log) {
+  std::string out;
+  size_t at = 0;
+  while ((at = log.find("@ ", at)) != std::string::npos) {
+    size_t end = log.find('\n', at);
+    out += log.substr(at + 2, end - at - 2) + ";";
+    at = end;
+  }
+  return out;
+}
+
+// Deterministic time: the compile picture is the first page shown, every page adds n ticks,
+// Sleep adds ms x gamerate / 1000, and the n-th page ends the program normally.
+TEST(Startup, FixedTicksAndMaxFramesMakeRunsRepeatable) {
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "void autoexec() {\n"
+            "  Log(\"@ start \" + str(systemtime) + \" \" + str(timer));\n"
+            "  Sleep(250);\n"
+            "  Log(\"@ slept \" + str(systemtime));\n"
+            "  while (1) { ShowPage(); Log(\"@ page \" + str(systemtime)); }\n"
+            "}\n");
+  struct Case {
+    const char* cfg;
+    const char* env;
+    const char* lines;
+  } cases[] = {
+      {"", "HALDA3_FIXED_TICKS=3 HALDA3_MAX_FRAMES=3", "start 3 3;slept 28;page 31;"},
+      {"gamerate 50\n", "HALDA3_FIXED_TICKS=2 HALDA3_MAX_FRAMES=2", "start 2 2;slept 14;"},
+      // Release mode runs the system.xhc compiled above and shows no compile picture: the
+      // clock starts at 0 and every page is the game's.
+      {"releasemode 1\n", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=2", "start 0 0;slept 25;page 26;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cfg);
+    WriteFile("halda.cfg", c.cfg);
+    auto r = RunGame(dir.path(), "", c.env);
+    EXPECT_EQ(r.status, 0) << r.log << r.error;
+    EXPECT_EQ(Marked(r.log), c.lines) << r.log;
+    EXPECT_EQ(r.log.find("Exiting"), std::string::npos);
+  }
+}
+
+TEST(Startup, LogConsoleEchoesEveryLogLine) {
+  ScratchDir dir;
+  WriteFile("halda.cfg", "logconsole\n");
+  WriteFile("system.hc", "void autoexec() { Log(\"@ hello\"); Exit(\"stop\"); }\n");
+  auto r = RunGame(dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.log.find("@ hello\nExiting: stop\n"), std::string::npos) << r.log;
+  EXPECT_EQ(r.out, r.log);
+}

@@ -1,6 +1,8 @@
 // The engine string's edge behaviour, which scripts see directly.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/string.h"
 
 using h3::string;
@@ -60,6 +62,19 @@ TEST(RawMem, ChecksAccessAndGrowsInHunks) {
   EXPECT_EQ(m.hunks(), 2);
   m.consolidate();
   EXPECT_EQ(m.hunks(), 1);
+}
+
+TEST(RawMem, GrowingKeepsTheTouchedBytesAndZeroesTheRest) {
+  h3::rawmem m(8, "buf");
+  memcpy(m.get(0, 8), "abcdefgh", 8);
+  m.touch(0, 3);  // only "abc" counts as written
+  m.resize(40);
+  EXPECT_EQ(std::string((const char*)m.get(0, 8), 8), std::string("abc\0\0\0\0\0", 8));
+  EXPECT_EQ(*m.get(39, 1), 0);
+  memcpy(m.get(0, 8), "ABCDEFGH", 8);
+  m.resize(12);  // shrinking and growing within the blocks keeps the bytes
+  m.resize(30);
+  EXPECT_EQ(std::string((const char*)m.get(0, 8), 8), "ABCDEFGH");
 }
 
 TEST(RawMemDeathTest, ViolationsEndTheProcess) {

@@ -1,4 +1,5 @@
 // The tick callback's rules and deterministic time under HALDA3_FIXED_TICKS.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "core/startup.h"
@@ -42,6 +43,22 @@ TEST_F(TimerTest, PausedEngineOnlyAdvancesSystemTime) {
   EXPECT_EQ(c.sys, 2);
   EXPECT_EQ(c.hc, 0);
   EXPECT_EQ(c.hook, 0);
+}
+
+TEST_F(TimerTest, HoldingBackQuoteRunsEightTimesAsFastButNotWhilePaused) {
+  Uint8* keystate = SDL_GetKeyState(nullptr);
+  keystate[SDLK_BACKQUOTE] = 1;
+  h3::DefaultTimer(10, nullptr);
+  Counters c = Read();
+  EXPECT_EQ(c.sys, 8);
+  EXPECT_EQ(c.hc, 8);
+  EXPECT_EQ(c.hook, 8);
+  h3::engine_paused = true;
+  h3::DefaultTimer(10, nullptr);
+  keystate[SDLK_BACKQUOTE] = 0;
+  c = Read();
+  EXPECT_EQ(c.sys, 9);
+  EXPECT_EQ(c.hc, 8);
 }
 
 TEST_F(TimerTest, FixedTicksAdvancePerFrameAndPerSleep) {

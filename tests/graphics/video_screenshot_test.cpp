@@ -102,6 +102,7 @@ TEST_F(Screenshot, TheProgramWritesTheFrameItShowedInTheModeItChose) {
   } cases[] = {
       {"", 320, 240, 16},  // windowed: the headless desktop's 8 bits fall back to 16
       {"windowmode 0\n", 320, 240, 32},
+      {"windowmode\n", 320, 240, 32},  // a key with no value reads as 0: full screen
       {"xres 200\nyres 100\n", 200, 100, 16},
   };
   for (const Case& c : cases) {

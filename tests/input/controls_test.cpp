@@ -163,4 +163,15 @@ TEST_F(Controls, MouseButtonsAndTheWheel) {
   EXPECT_EQ(mwheel, 120.0f);
 }
 
+// Closing the window is the normal end: err with an empty message, so nothing is logged.
+TEST_F(Controls, AQuitEventEndsTheProgramNormallyFromTheEventPump) {
+  ScratchDir dir;
+  log_Init(true);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 0);
+  EXPECT_EQ(FatalMessage([] { UpdateControls(); }), "");
+  EXPECT_FALSE(FileExists("h3.txt"));
+}
+
 }  // namespace
