@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/log.h"
+#include "compiler/HCCompiler.h"
+#include "runtime/hc_asm.h"
 #include "runtime/plugins.h"
+#include "support/fixtures.h"
 
 using namespace h3;
 
@@ -79,4 +82,36 @@ TEST_F(Registry, UnknownIdsAndMissingOperationsAreErrorsNotCrashes) {
   EXPECT_THROW(HCPlugins::executeVariable(-1, vc, 0), FatalError);
   int readonly = HCPlugins::registerVariable("ro", {0, 1, 0, true, false, ReadScore, nullptr});
   EXPECT_THROW(HCPlugins::executeVariable(readonly, vc, 1), FatalError);
+}
+
+namespace {
+int score_value;
+void ReadScoreVar(HCPlugins::VariableContext& c) { c.setInt(*c.hc, score_value + (c.indexes.empty() ? 0 : c.indexes[0])); }
+void WriteScoreVar(HCPlugins::VariableContext& c) { score_value = c.popInt(*c.hc); }
+void Greet(HCPlugins::FunctionContext& c) {
+  string who = c.getString(*c.hc);
+  c.setString(*c.hc, string(("hi " + std::string(who.c_str())).c_str()));
+}
+}  // namespace
+
+// The hooks end to end: a registered function and variable are recognised by the compiler,
+// emitted as plug-in codes and run by the interpreter through the contexts.
+TEST_F(Registry, ScriptsCallRegisteredPlugins) {
+  h3test::ScratchDir dir;
+  HCPlugins::registerFunction("Twice", {0, "1", 1, Twice});
+  HCPlugins::registerFunction("greet", {0, "3", 3, Greet});
+  HCPlugins::registerVariable("score", {0, 1, 1, true, true, ReadScoreVar, WriteScoreVar});
+  h3test::WriteFile("system.hc",
+                    "void autoexec()\n{\n  score[0] = twice(4) + 1;\n  score[0] += 10;\n"
+                    "  Log(greet(\"you\") + \" \" + str(score[5]));\n}\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = h3test::ReadFile("system.xhc");
+  h3test::Interp in(h3test::Bytes(xhc.begin(), xhc.end()));
+  EXPECT_EQ(in.Run("autoexec"), "");
+  EXPECT_EQ(score_value, 19);
+  EXPECT_NE(h3test::ReadFile("h3.txt").find("hi you 24"), std::string::npos);
 }
