@@ -57,8 +57,6 @@ Font::Font(const char* filename, int cw, int ch) : cellw(cw), cellh(ch) { load(f
 Font::Font(const char* filename) : cellw(0), cellh(0) { load(filename, true); }
 
 void Font::load(const char* filename, bool measure) {
-  glyphview = new image();
-  glyphs = nullptr;
   image* img = xLoadImage0(filename);
   if (measure) {
     int border = ReadPixel(0, 0, img);
@@ -72,7 +70,6 @@ void Font::load(const char* filename, bool measure) {
   if (cellw < 1 || cellh < 1 || cellw > img->width || cellh > img->height) {
     int w = cellw, h = cellh;
     delete img;
-    delete glyphview;
     err("Font: %s: character cells of %d x %d pixels do not fit the image", filename, w, h);
   }
   subsetcount = img->height / (kRowsPerSubset * cellh + 4);
@@ -91,6 +88,7 @@ void Font::load(const char* filename, bool measure) {
   for (unsigned char& a : advance) a = (unsigned char)(measure ? cellw : cellw + 1);
   delete img;
 
+  glyphview = new image();
   glyphview->width = glyphview->pitch = cellw;
   glyphview->height = cellh;
   glyphview->SetClip(0, 0, cellw - 1, cellh - 1);
@@ -126,7 +124,7 @@ void Font::PrintChar(char ch, int x, int y, image* dest) {
   if (g < 0) return;
   g += subset * kGlyphsPerSubset;
   if (g >= kGlyphsPerSubset * subsetcount) return;  // a font without subsets has no glyphs
-  glyphview->data = (char*)glyphs->data + (size_t)g * cellh * cellw * vid_bytesperpixel;
+  glyphview->data = (char*)glyphs->data + (size_t)g * cellh * cellw * (glyphs->bpp == 32 ? 4 : 2);
   TBlit(x, y, glyphview, dest);
 }
 
