@@ -4,11 +4,12 @@
 
 #include <png.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/log.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
 
@@ -26,6 +27,11 @@ struct KeptFrame {
   image img;
   std::vector<unsigned char> pixels;
 } kept;
+
+// The harness's own troubles go to standard error: h3.txt holds only what the game logged.
+void report_failure(const char* path, const char* why) {
+  fprintf(stderr, "Could not write the screenshot %s: %s\n", path, why);
+}
 
 }  // namespace
 
@@ -55,16 +61,13 @@ void screenshot_Write() {
   // A frame kept in another depth than the one GetColor reads (the mode changed after the
   // last flip) cannot be converted: the screen as it is stands in for it.
   const image* frame = kept.img.data && kept.img.bpp == vid_bpp ? &kept.img : screen;
-  if (!frame) {
-    log("No frame to write to the screenshot %s", path);
-    return;
-  }
+  if (!frame) return;  // the program ended before it had a screen: nothing was shown
   WritePNG(path, frame);
 }
 
 bool WritePNG(const char* path, const image* img) {
   if (!GetColor || !img || !img->data || img->width <= 0 || img->height <= 0) {
-    log("Could not write the screenshot %s: no picture", path);
+    report_failure(path, "no picture");
     return false;
   }
   std::vector<unsigned char> rgb((size_t)img->width * img->height * 3);
@@ -88,7 +91,7 @@ bool WritePNG(const char* path, const image* img) {
   png.height = (png_uint_32)img->height;
   png.format = PNG_FORMAT_RGB;
   if (!png_image_write_to_file(&png, path, 0, rgb.data(), img->width * 3, nullptr)) {
-    log("Could not write the screenshot %s: %s", path, png.message);
+    report_failure(path, png.message);
     return false;
   }
   return true;

@@ -15,7 +15,7 @@ void screenshot_Write();
 void screenshot_Forget();
 
 // Writes the image as an 8-bit RGB PNG, each pixel's colour read with GetColor (so the
-// image must be in the current depth). False, with a log line, if it cannot.
+// image must be in the current depth). False, with a line on standard error, if it cannot.
 bool WritePNG(const char* path, const image* img);
 
 }  // namespace h3

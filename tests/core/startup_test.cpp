@@ -34,10 +34,11 @@ TEST(Startup, FatalErrorsExitWithStatusOneAndLogTheirMessage) {
   for (const Case& c : cases) {
     ScratchDir dir;
     if (!c.cfg.empty()) WriteFile("halda.cfg", c.cfg);
-    auto r = RunGame(dir.path(), c.args);
+    // All come before anything is logged or shown; the screenshot harness adds nothing.
+    auto r = RunGame(dir.path(), c.args, "HALDA3_SCREENSHOT=shot.png");
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_NE(r.log.find(std::string("Exiting: ") + c.message + "\n"), std::string::npos) << c.name << ": " << r.log;
-    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.name;
+    EXPECT_EQ(r.log, std::string("Exiting: ") + c.message + "\n") << c.name;
+    EXPECT_EQ(r.error, std::string(c.message) + "\n") << c.name;
   }
 }
 
