@@ -65,7 +65,9 @@ void err_ThrowHandler(const char* message) { throw FatalError(message); }
   }
   if (fatal_handler) fatal_handler(msg);
   SDL_Quit();
-  fflush(stdout);
+  // exec replaces the process without flushing stdio: write out every open stream (the
+  // scripts' files among them) so nothing a game wrote is lost.
+  fflush(nullptr);
   // Hand the console back to its menu program; everywhere else this fails and we exit.
   if (chdir("/usr/gp2x") == 0) execl("/usr/gp2x/gp2xmenu", "/usr/gp2x/gp2xmenu", (char*)nullptr);
   exit(msg[0] ? 1 : 0);
