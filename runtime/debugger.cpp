@@ -31,15 +31,16 @@ void Window::render() {
 std::vector<std::string> StackTraceLines() {
   std::vector<std::string> lines;
   if (!hc) return lines;
-  // The innermost function is at the running code's position; each outer one at the place
-  // where the function it called will return to.
+  // The innermost function stands at the running code's position, each outer one where
+  // the function it called returns to. Both are just past the call, which may be the start
+  // of the next statement, so the byte before names the calling statement.
   int core = hc->current_core, offset = hc->pc();
   for (auto frame = hc->call_chain.rbegin(); frame != hc->call_chain.rend(); ++frame) {
     const std::vector<function_t>& table = hc->functions[frame->core];
     std::string name = frame->index >= 0 && frame->index < (int)table.size() ? table[frame->index].name : "?";
     std::string file;
     int line = 0;
-    if (SourceLocation(core, offset, file, line))
+    if (SourceLocation(core, offset > 0 ? offset - 1 : offset, file, line))
       lines.push_back(name + " - " + file + "(" + std::to_string(line) + ")");
     else
       lines.push_back(name + " - offset " + std::to_string(offset));

@@ -1,11 +1,14 @@
 // The breakpoint: paused game clock, Escape to leave, and the stack-trace window's drawing.
 #include <gtest/gtest.h>
 
+#include "compiler/HCCompiler.h"
+#include "core/startup.h"
 #include "core/timer.h"
 #include "graphics/draw_support.h"
 #include "input/keyboard.h"
 #include "runtime/debugger.h"
 #include "runtime/hc_asm.h"
+#include "runtime/plugins.h"
 #include "runtime/tables.h"
 #include "support/fixtures.h"
 
@@ -81,4 +84,34 @@ TEST(StackTrace, ListsEachRunningFunctionWithWhereItStands) {
   EXPECT_EQ(lines[0].substr(0, 8), "inner - ");
   EXPECT_EQ(lines[1], "outer - offset 7");
   in.core.call_chain.clear();
+}
+
+namespace {
+std::vector<std::string> seen_lines;
+void Where(HCPlugins::FunctionContext&) { seen_lines = StackTraceLines(); }
+}  // namespace
+
+// Compiled source: each function is named with the line of the statement it is running,
+// also when more statements follow the call.
+TEST(StackTrace, NamesTheLineOfEachRunningCall) {
+  ScratchDir dir;
+  HCPlugins::registerFunction("where", {0, "", 5, Where});
+  WriteFile("system.hc",
+            "void leaf()\n{\n  where();\n  Log(\"a\");\n}\n"
+            "void middle()\n{\n  Log(\"m\");\n  leaf();\n  Log(\"b\");\n}\n"
+            "void autoexec()\n{\n  middle();\n  Log(\"c\");\n}\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  Interp in(Bytes(xhc.begin(), xhc.end()));
+  hcc = new HCCompiler(true);  // the source lines come from the compiler's record
+  EXPECT_EQ(in.Run("autoexec"), "");
+  delete hcc;
+  hcc = nullptr;
+  HCPlugins::reset();
+  EXPECT_EQ(seen_lines, (std::vector<std::string>{"leaf - system.hc(3)", "middle - system.hc(9)",
+                                                   "autoexec - system.hc(14)"}));
 }
