@@ -25,6 +25,7 @@ class AtDepth : public testing::TestWithParam<int> {
   void TearDown() override { h3::SetLucent(0); }
 };
 
+// Every depth-parameterised test runs at 16, 32 and 15 bpp (instantiated in surface_test.cpp).
 inline std::string DepthName(const testing::TestParamInfo<int>& info) { return "bpp" + std::to_string(info.param); }
 
 using Image = std::unique_ptr<h3::image>;

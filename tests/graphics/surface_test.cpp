@@ -95,7 +95,6 @@ TEST(Image, SetClipClampsEachCorner) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, AtDepth, testing::Values(16, 32, 15), DepthName);
 
 TEST_P(AtDepth, PutPixelWritesOnlyInsideTheClipRectangle) {
   Image img = Filled(8, 6, 0);
@@ -161,3 +160,5 @@ TEST_P(AtDepth, ConvertersReadRowsWithoutPadding) {
   EXPECT_EQ(ReadPixel(1, 0, p32.get()), MakeColor(3, 2, 1));
   EXPECT_EQ(p32->bpp, vid_bpp);
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, AtDepth, testing::Values(16, 32, 15), DepthName);
