@@ -11,23 +11,31 @@ namespace {
 
 constexpr int kTile = 16;
 
-// Draws the clipped block s of a source (pixels, pitch) through the writer.
+// Draws the clipped block s of a source (pixels, pitch) through the writer. The sizes are
+// copied into locals: a 32-bit pixel store may alias an int, and the loop bounds must be
+// seen not to change for the loops to be vectorised.
 template <class P, class Op, bool Trans>
-void drawSpan(const Span& s, const P* src, long long spitch, image* dest) {
+H3_PIXEL_LOOP void drawSpan(const Span s, const P* src, long long spitch, image* dest) {
+  const int w = s.w, h = s.h;
   const P* sp = src + s.sy * spitch + s.sx;
   P* d = row<P>(dest, s.y) + s.x;
   const long long dpitch = dest->pitch;
   if constexpr (std::is_same_v<Op, OpCopy> && !Trans) {
-    size_t bytes = size_t(s.w) * sizeof(P);
-    if (spitch == s.w && dpitch == s.w) {
-      memmove(d, sp, bytes * size_t(s.h));  // both blocks contiguous: one copy
+    size_t bytes = size_t(w) * sizeof(P);
+    if (spitch == w && dpitch == w) {
+      memmove(d, sp, bytes * size_t(h));  // both blocks contiguous: one copy
       return;
     }
-    for (int j = 0; j < s.h; j++, sp += spitch, d += dpitch) memmove(d, sp, bytes);
+    if (w == kTile) {
+      // A whole tile row: a copy of constant size, which the compiler does inline.
+      for (int j = 0; j < h; j++, sp += spitch, d += dpitch) memmove(d, sp, kTile * sizeof(P));
+      return;
+    }
+    for (int j = 0; j < h; j++, sp += spitch, d += dpitch) memmove(d, sp, bytes);
   } else {
-    auto write = Writer<P, Op, Trans>::make();
-    for (int j = 0; j < s.h; j++, sp += spitch, d += dpitch)
-      for (int i = 0; i < s.w; i++) write(d[i], sp[i]);
+    const auto write = Writer<P, Op, Trans>::make();
+    for (int j = 0; j < h; j++, sp += spitch, d += dpitch)
+      for (int i = 0; i < w; i++) write(d[i], sp[i]);
   }
 }
 
@@ -47,36 +55,38 @@ void blitTile(int x, int y, const void* tile, image* dest) {
 
 // The mirror image: the visible part shows what an unclipped flipped blit puts there.
 template <class P>
-void flipBlit(int x, int y, bool fx, bool fy, image* src, image* dest) {
+H3_PIXEL_LOOP void flipBlit(int x, int y, bool fx, bool fy, image* src, image* dest) {
   if (!fx && !fy) return blit<P, OpCopy, false>(x, y, src, dest);
   if (!usable(src) || !usable(dest)) return;
   Span s;
   if (!clipRect(area(dest), x, y, src->width, src->height, s)) return;
-  for (int j = 0; j < s.h; j++) {
-    int sr = fy ? src->height - 1 - (s.sy + j) : s.sy + j;
+  const int w = s.w, h = s.h, sw = src->width, sh = src->height;
+  for (int j = 0; j < h; j++) {
+    int sr = fy ? sh - 1 - (s.sy + j) : s.sy + j;
     const P* sp = row<P>(src, sr);
     P* d = row<P>(dest, s.y + j) + s.x;
     if (fx) {
-      const P* last = sp + (src->width - 1 - s.sx);
-      for (int i = 0; i < s.w; i++) d[i] = last[-i];
+      const P* last = sp + (sw - 1 - s.sx);
+      for (int i = 0; i < w; i++) d[i] = last[-i];
     } else {
-      memmove(d, sp + s.sx, size_t(s.w) * sizeof(P));
+      memmove(d, sp + s.sx, size_t(w) * sizeof(P));
     }
   }
 }
 
 // The colour c wherever the source is not transparent.
 template <class P, class Op>
-void silhouette(int x, int y, int c, image* src, image* dest) {
+H3_PIXEL_LOOP void silhouette(int x, int y, int c, image* src, image* dest) {
   if (!usable(src) || !usable(dest)) return;
   Span s;
   if (!clipRect(area(dest), x, y, src->width, src->height, s)) return;
   Op op = Op::make();
   const P key = P(transColor), col = P(c);
-  for (int j = 0; j < s.h; j++) {
+  const int w = s.w, h = s.h;
+  for (int j = 0; j < h; j++) {
     const P* sp = row<P>(src, s.sy + j) + s.sx;
     P* d = row<P>(dest, s.y + j) + s.x;
-    for (int i = 0; i < s.w; i++) d[i] = sp[i] == key ? d[i] : op(col, d[i]);
+    for (int i = 0; i < w; i++) d[i] = sp[i] == key ? d[i] : op(col, d[i]);
   }
 }
 

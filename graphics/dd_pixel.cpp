@@ -30,7 +30,7 @@ void getColor(int c, int& r, int& g, int& b) {
 }
 
 template <class P>
-void clear(int c, image* dest) {
+H3_PIXEL_LOOP void clear(int c, image* dest) {
   if (!dest || !dest->data || dest->pitch <= 0 || dest->height <= 0) return;
   P* p = pixels<P>(dest);
   size_t n = size_t(dest->pitch) * size_t(dest->height);
@@ -53,7 +53,7 @@ void putPixel(int x, int y, int c, image* dest) {
 }
 
 template <class P, class Op>
-void hLine(int x1, int y, int x2, int c, image* dest) {
+H3_PIXEL_LOOP void hLine(int x1, int y, int x2, int c, image* dest) {
   if (!dest || !dest->data) return;
   if (x1 > x2) std::swap(x1, x2);
   Area a = area(dest);
@@ -75,12 +75,13 @@ void vLine(int x, int y1, int y2, int c, image* dest) {
   y2 = std::min(y2, a.y2);
   Op op = Op::make();
   P* d = row<P>(dest, y1) + x;
-  for (int y = y1; y <= y2; y++, d += dest->pitch) *d = op(P(c), *d);
+  const long long pitch = dest->pitch;
+  for (int y = y1; y <= y2; y++, d += pitch) *d = op(P(c), *d);
 }
 
 // Averages each block of the clip rectangle; channels summed scaled to 8 bits.
 template <class F>
-void mosaic(int xs, int ys, image* dest) {
+H3_PIXEL_LOOP void mosaic(int xs, int ys, image* dest) {
   using P = typename F::P;
   if (xs <= 0 || ys <= 0 || !dest || !dest->data) return;
   Area a = area(dest);
@@ -117,7 +118,7 @@ inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a, uint32_t max, int shift,
 
 // Mixes by a per-pixel alpha read from one channel of a second image of src's size.
 template <class F>
-void alphaBlit(int x, int y, image* src, image* alphaimg, image* dest) {
+H3_PIXEL_LOOP void alphaBlit(int x, int y, image* src, image* alphaimg, image* dest) {
   using P = typename F::P;
   if (!src || !alphaimg || alphaimg->width != src->width || alphaimg->height != src->height)
     err("AlphaBlit: Alpha image MUST have same dimensions as source image");

@@ -4,8 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "graphics/draw.h"
+
+// The loops of the drawing members are compiled twice, for the baseline instruction set
+// and for AVX2, and the program picks one when it starts (GCC on x86-64).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define H3_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define H3_PIXEL_LOOP
+#endif
 
 namespace h3 {
 namespace dd {
@@ -13,6 +22,7 @@ namespace dd {
 // Channel layout of each depth. The blends are the only code that depends on it.
 struct Fmt16 {
   using P = uint16_t;
+  using Lane = uint16_t;  // what the blends compute a channel in
   static constexpr uint32_t rmask = 0xF800, gmask = 0x07E0, bmask = 0x001F;
   static constexpr int rshift = 11, gshift = 5, bshift = 0;
   static constexpr int rbits = 5, gbits = 6, bbits = 5;
@@ -21,6 +31,7 @@ struct Fmt16 {
 };
 struct Fmt15 {
   using P = uint16_t;
+  using Lane = uint16_t;
   static constexpr uint32_t rmask = 0x7C00, gmask = 0x03E0, bmask = 0x001F;
   static constexpr int rshift = 10, gshift = 5, bshift = 0;
   static constexpr int rbits = 5, gbits = 5, bbits = 5;
@@ -29,6 +40,7 @@ struct Fmt15 {
 };
 struct Fmt32 {
   using P = uint32_t;
+  using Lane = uint32_t;  // no narrowing between the pixel and its channels
   static constexpr uint32_t rmask = 0xFF0000, gmask = 0x00FF00, bmask = 0x0000FF;
   static constexpr int rshift = 16, gshift = 8, bshift = 0;
   static constexpr int rbits = 8, gbits = 8, bbits = 8;
@@ -51,66 +63,107 @@ struct OpHalf {
   P operator()(P s, P d) const { return P(((d & F::tmask) + (s & F::tmask)) >> 1); }
 };
 
+// The blends work on channels shifted down to bit 0, in the format's Lane type. Every
+// intermediate value stays below 65536 (at most 255 * 100 + 99): 16-bit pixels blend in
+// 16-bit lanes, 32-bit pixels in 32-bit lanes so that nothing needs narrowing.
+template <class L, int shift, uint32_t mask>
+inline L chan(uint32_t p) { return L((p & mask) >> shift); }
+
+// x / 100: on 16 bits the compiler makes it a high-half multiply; on 32 bits the same
+// multiply-and-shift is written out (exact for every x below 43700).
+inline uint16_t div100(uint16_t x) { return uint16_t(x / 100); }
+inline uint32_t div100(uint32_t x) { return (x * 5243u) >> 19; }
+
+// Applies f(source channel, destination channel, shift, channel maximum) to each channel
+// and packs the results.
+template <class F, class Fn>
+inline typename F::P perChannel(typename F::P s, typename F::P d, Fn f) {
+  using L = typename F::Lane;
+  auto one = [&](auto shift, auto mask) {
+    constexpr int sh = decltype(shift)::value;
+    constexpr uint32_t m = decltype(mask)::value;
+    return uint32_t(f(chan<L, sh, m>(s), chan<L, sh, m>(d), sh, L(m >> sh))) << sh;
+  };
+  using std::integral_constant;
+  return typename F::P(one(integral_constant<int, F::rshift>{}, integral_constant<uint32_t, F::rmask>{}) |
+                       one(integral_constant<int, F::gshift>{}, integral_constant<uint32_t, F::gmask>{}) |
+                       one(integral_constant<int, F::bshift>{}, integral_constant<uint32_t, F::bmask>{}));
+}
+
 // General lucency: every channel becomes (s_c * ialpha + d_c * alpha) / 100.
 template <class F>
 struct OpLucent {
   using P = typename F::P;
-  uint32_t a, ia;
-  static OpLucent make() { return {uint32_t(alpha), uint32_t(ialpha)}; }
-  static uint32_t chan(uint32_t s, uint32_t d, uint32_t a, uint32_t ia, int shift, uint32_t mask) {
-    uint32_t sc = (s >> shift) & (mask >> shift), dc = (d >> shift) & (mask >> shift);
-    return ((sc * ia + dc * a) / 100) << shift;
-  }
+  using L = typename F::Lane;
+  L a, ia;
+  static OpLucent make() { return {L(alpha), L(ialpha)}; }
   P operator()(P s, P d) const {
-    return P(chan(s, d, a, ia, F::rshift, F::rmask) | chan(s, d, a, ia, F::gshift, F::gmask) |
-             chan(s, d, a, ia, F::bshift, F::bmask));
+    const L a_ = a, ia_ = ia;
+    return perChannel<F>(s, d, [=](L sc, L dc, int, L) { return div100(L(sc * ia_ + dc * a_)); });
   }
 };
 
-// How much of the source an additive or subtractive blit applies: all, half, or ialpha %.
+// How much of the source channel an additive or subtractive blit applies: all of it,
+// half, or ialpha percent. The blend is defined on channels left in place (masked, not
+// shifted) and shifted down afterwards, rounding towards minus infinity; on shifted
+// channels that is: add floor(amount); subtract floor(amount) from the channel at bit 0
+// (blue), and from the others the amount rounded up once its fraction reaches
+// 1 / 2^shift, which is all that the bits below an in-place channel can hold.
 struct AmountAll {
-  static AmountAll make() { return {}; }
-  uint32_t operator()(uint32_t sc) const { return sc; }
+  int ia;
+  static AmountAll make() { return {100}; }
+  template <class L>
+  L add(L sc) const { return sc; }
+  template <class L>
+  L sub(L sc, int) const { return sc; }
 };
 struct AmountHalf {
-  static AmountHalf make() { return {}; }
-  uint32_t operator()(uint32_t sc) const { return sc >> 1; }
+  int ia;
+  static AmountHalf make() { return {50}; }
+  template <class L>
+  L add(L sc) const { return L(sc >> 1); }
+  template <class L>
+  L sub(L sc, int shift) const { return L((sc + (shift ? 1 : 0)) >> 1); }
 };
 struct AmountLucent {
-  uint32_t ia;
-  static AmountLucent make() { return {uint32_t(ialpha)}; }
-  uint32_t operator()(uint32_t sc) const { return (ia * sc) / 100; }
+  int ia;
+  static AmountLucent make() { return {ialpha}; }
+  template <class L>
+  L add(L sc) const { return div100(L(L(ia) * sc)); }
+  // ia * sc = 100 m + r subtracts m + 1 when r * 2^shift >= 100, i.e. r >= ceil(100 / 2^shift).
+  template <class L>
+  L sub(L sc, int shift) const {
+    const int least = shift == 0 ? 100 : (100 + (1 << shift) - 1) >> shift;
+    return div100(L(L(ia) * sc + L(100 - least)));
+  }
 };
 
-// Additive: per channel min((D_c + A(S_c)) >> shift, max), D_c and S_c in place. The
-// saturation is a select on the channel's carry, never a branch.
+// Additive: every channel min(d_c + amount, channel maximum), a select rather than a branch.
 template <class F, class A>
 struct OpAdd {
   using P = typename F::P;
+  using L = typename F::Lane;
   A amount;
   static OpAdd make() { return {A::make()}; }
-  uint32_t chan(uint32_t s, uint32_t d, uint32_t mask) const {
-    uint32_t sum = (d & mask) + amount(s & mask);
-    return sum > mask ? mask : sum & mask;
+  P operator()(P s, P d) const {
+    const A am = amount;
+    return perChannel<F>(s, d, [=](L sc, L dc, int, L max) { return std::min<L>(L(dc + am.add(sc)), max); });
   }
-  P operator()(P s, P d) const { return P(chan(s, d, F::rmask) | chan(s, d, F::gmask) | chan(s, d, F::bmask)); }
 };
 
-// Subtractive: per channel max((D_c - A(S_c)) >> shift, 0), the shift rounding towards
-// minus infinity; so green and red lose the amount rounded up, blue rounded down.
+// Subtractive: every channel max(d_c - amount, 0), again a select.
 template <class F, class A>
 struct OpSub {
   using P = typename F::P;
+  using L = typename F::Lane;
   A amount;
   static OpSub make() { return {A::make()}; }
-  static uint32_t chan(int32_t diff, int shift, uint32_t mask) {
-    int32_t c = diff >> shift;  // arithmetic: floor
-    return c < 0 ? 0 : (uint32_t(c) << shift) & mask;
-  }
   P operator()(P s, P d) const {
-    return P(chan(int32_t(d & F::rmask) - int32_t(amount(s & F::rmask)), F::rshift, F::rmask) |
-             chan(int32_t(d & F::gmask) - int32_t(amount(s & F::gmask)), F::gshift, F::gmask) |
-             chan(int32_t(d & F::bmask) - int32_t(amount(s & F::bmask)), F::bshift, F::bmask));
+    const A am = amount;
+    return perChannel<F>(s, d, [=](L sc, L dc, int shift, L) {
+      const L take = am.sub(sc, shift);
+      return L(dc > take ? dc - take : 0);
+    });
   }
 };
 

@@ -16,7 +16,7 @@ inline int wrap(long long v, int m) {
 
 // Nearest-pixel scaling to dw x dh, rounding down, in 16.16 steps.
 template <class P, class Op, bool Trans>
-void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
+H3_PIXEL_LOOP void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
   if (dw <= 0 || dh <= 0 || !usable(src) || !usable(dest)) return;
   Span s;
   if (!clipRect(area(dest), x, y, dw, dh, s)) return;
@@ -25,11 +25,12 @@ void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
   const long long xstart = xstep * s.sx;
   long long srow = (ystep * s.sy) >> 16, frac = (ystep * s.sy) & 0xFFFF;
   auto write = Writer<P, Op, Trans>::make();
-  for (int j = 0; j < s.h; j++) {
+  const int w = s.w, h = s.h;
+  for (int j = 0; j < h; j++) {
     const P* sp = row<P>(src, int(srow));
     P* d = row<P>(dest, s.y + j) + s.x;
     long long pos = xstart;
-    for (int i = 0; i < s.w; i++, pos += xstep) write(d[i], sp[pos >> 16]);
+    for (int i = 0; i < w; i++, pos += xstep) write(d[i], sp[pos >> 16]);
     frac += ystep;
     srow += frac >> 16;
     frac &= 0xFFFF;
@@ -38,7 +39,7 @@ void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
 
 // Fills the clip rectangle with copies of src; its top-left shows source (x, y) mod size.
 template <class P, class Op, bool Trans>
-void wrapBlit(int x, int y, image* src, image* dest) {
+H3_PIXEL_LOOP void wrapBlit(int x, int y, image* src, image* dest) {
   if (!usable(src) || !usable(dest)) return;
   Area a = area(dest);
   if (a.empty()) return;
@@ -63,17 +64,17 @@ void wrapBlit(int x, int y, image* src, image* dest) {
 // src drawn on dest as on a torus; the clip rectangle is not consulted. The plain member
 // writes directly; the blending one draws each pixel through PutPixel, which clips.
 template <class P>
-void blitWrapPlain(int x, int y, image* src, image* dest) {
+H3_PIXEL_LOOP void blitWrapPlain(int x, int y, image* src, image* dest) {
   if (!usable(src) || !usable(dest)) return;
   const P key = P(transColor);
-  const int dw = dest->width, dh = dest->height;
+  const int dw = dest->width, dh = dest->height, sw = src->width, sh = src->height;
   int dy = wrap(y, dh);
   const int dx0 = wrap(x, dw);
-  for (int j = 0; j < src->height; j++) {
+  for (int j = 0; j < sh; j++) {
     const P* sp = row<P>(src, j);
     P* d = row<P>(dest, dy);
     int dx = dx0;
-    for (int i = 0; i < src->width; i++) {
+    for (int i = 0; i < sw; i++) {
       if (sp[i] != key) d[dx] = sp[i];
       if (++dx == dw) dx = 0;
     }
@@ -85,13 +86,13 @@ template <class P>
 void blitWrapThroughPutPixel(int x, int y, image* src, image* dest) {
   if (!usable(src) || !usable(dest)) return;
   const P key = P(transColor);
-  const int dw = dest->width, dh = dest->height;
+  const int dw = dest->width, dh = dest->height, sw = src->width, sh = src->height;
   int dy = wrap(y, dh);
   const int dx0 = wrap(x, dw);
-  for (int j = 0; j < src->height; j++) {
+  for (int j = 0; j < sh; j++) {
     const P* sp = row<P>(src, j);
     int dx = dx0;
-    for (int i = 0; i < src->width; i++) {
+    for (int i = 0; i < sw; i++) {
       if (sp[i] != key) PutPixel(dx, dy, sp[i], dest);
       if (++dx == dw) dx = 0;
     }
@@ -102,7 +103,7 @@ void blitWrapThroughPutPixel(int x, int y, image* src, image* dest) {
 // Rotation by angle about the source's centre, shrunk by scale, centred on (cx, cy). The
 // floating point work happens once; the walk is 16.16 fixed point.
 template <class P, class Op>
-void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
+H3_PIXEL_LOOP void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
   if (!usable(src) || !usable(dest) || !std::isfinite(angle) || !(scale > 0) || !std::isfinite(scale)) return;
   const int sw = src->width, sh = src->height;
   const float A = float(atan2(double(sw), double(sh)));

@@ -48,10 +48,10 @@ std::vector<Member> Members() {
   const int c = 0x1234;
   return {
       {"PutPixel", [=](int a, int b, image*, image* d) { PutPixel(a, b, c, d); }},
-      {"HLine", [=](int a, int b, image*, image* d) { HLine(a, b, -a, c, d); }},
+      {"HLine", [=](int a, int b, image*, image* d) { HLine(a, b, ~a, c, d); }},
       {"VLine", [=](int a, int b, image*, image* d) { VLine(a, b, b / 2 + 3, c, d); }},
       {"Line", [=](int a, int b, image*, image* d) { Line(a, b, b, a / 3, c, d); }},
-      {"Box", [=](int a, int b, image*, image* d) { Box(a, b, 5, -b, c, d); }},
+      {"Box", [=](int a, int b, image*, image* d) { Box(a, b, 5, ~b, c, d); }},
       {"Rect", [=](int a, int b, image*, image* d) { Rect(a, b, b, a, c, d); }},
       {"Circle", [=](int a, int b, image*, image* d) { Circle(a, 5, b, 4, c, d); }},
       {"Sphere", [=](int a, int b, image*, image* d) { Sphere(5, a, 3, b, c, d); }},
@@ -74,7 +74,7 @@ std::vector<Member> Members() {
       {"AdditiveBlit", [=](int a, int b, image* s, image* d) { AdditiveBlit(a, b, s, d); }},
       {"TSubtractiveBlit", [=](int a, int b, image* s, image* d) { TSubtractiveBlit(a, b, s, d); }},
       {"AlphaBlit", [=](int a, int b, image* s, image* d) { AlphaBlit(a, b, s, s, d); }},
-      {"GrabRegion", [=](int a, int b, image* s, image* d) { GrabRegion(a, b, -a, 3, b, a, s, d); }, Member::window},
+      {"GrabRegion", [=](int a, int b, image* s, image* d) { GrabRegion(a, b, ~a, 3, b, a, s, d); }, Member::window},
   };
 }
 

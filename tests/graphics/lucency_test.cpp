@@ -231,3 +231,83 @@ TEST(Lucency, AlphaBlitMixesByOneChannelOfTheAlphaImage) {
     EXPECT_STREQ(e.what(), "AlphaBlit: Alpha image MUST have same dimensions as source image");
   }
 }
+
+namespace {
+
+// The blends as defined: channels masked in place (not shifted) for the additive and
+// subtractive blits, shifted down for lucency. Reference for the members' arithmetic.
+struct Layout {
+  int shift[3];
+  int max[3];
+};
+Layout LayoutOf(int bpp) {
+  if (bpp == 16) return {{11, 5, 0}, {31, 63, 31}};
+  if (bpp == 15) return {{10, 5, 0}, {31, 31, 31}};
+  return {{16, 8, 0}, {255, 255, 255}};
+}
+
+enum class Kind { add, sub, lucent };
+
+int Reference(Kind kind, int bpp, int lucency, int s, int d) {
+  Layout l = LayoutOf(bpp);
+  if (kind == Kind::lucent && lucency == 50) {
+    const uint32_t mask = bpp == 16 ? 0xF7DE : bpp == 15 ? 0x7BDE : 0xFEFEFEFE;
+    return int(((uint32_t(d) & mask) + (uint32_t(s) & mask)) >> 1);
+  }
+  const int ia = 100 - lucency;
+  int out = 0;
+  for (int c = 0; c < 3; c++) {
+    const int sh = l.shift[c], mask = l.max[c] << sh;
+    const int S = s & mask, D = d & mask;
+    auto amount = [&](int v) { return lucency == 0 ? v : lucency == 50 ? v >> 1 : int((long long)ia * v / 100); };
+    int v;
+    if (kind == Kind::add)
+      v = std::min((D + amount(S)) >> sh, l.max[c]);
+    else if (kind == Kind::sub)
+      v = std::max((D - amount(S)) >> sh, 0);  // arithmetic shift: rounds towards minus infinity
+    else
+      v = ((S >> sh) * ia + (D >> sh) * lucency) / 100;
+    out |= v << sh;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Every pair of channel values, then random whole pixels, against the definitions above.
+TEST(Lucency, BlendArithmeticMatchesTheDefinitionsExhaustively) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int bpp : {16, 32, 15})
+    for (Kind kind : {Kind::add, Kind::sub, Kind::lucent})
+      for (int lucency : {0, 50, 1, 25, 33, 67, 99}) {
+        if (kind == Kind::lucent && lucency == 0) continue;
+        SCOPED_TRACE(testing::Message() << bpp << " bpp, kind " << int(kind) << ", lucency " << lucency);
+        UseDepth(bpp);
+        // The images are painted opaque; only the blit under test blends.
+        auto blend = [&](image* src, image* dst) {
+          SetLucent(lucency);
+          (kind == Kind::add ? AdditiveBlit : kind == Kind::sub ? SubtractiveBlit : Blit)(0, 0, src, dst);
+          SetLucent(0);
+        };
+        Layout l = LayoutOf(bpp);
+        for (int c = 0; c < 3; c++) {
+          const int n = l.max[c] + 1;
+          Image src = Painted(n, n, [&](int x, int) { return x << l.shift[c]; });
+          Image dst = Painted(n, n, [&](int, int y) { return y << l.shift[c]; });
+          blend(src.get(), dst.get());
+          for (int y = 0; y < n; y++)
+            for (int x = 0; x < n; x++)
+              ASSERT_EQ(ReadPixel(x, y, dst.get()), Reference(kind, bpp, lucency, x << l.shift[c], y << l.shift[c]))
+                  << "channel " << c << " s " << x << " d " << y;
+        }
+        const int full = bpp == 32 ? 0xFFFFFF : bpp == 16 ? 0xFFFF : 0x7FFF;
+        Image src = Painted(64, 64, [&](int, int) { return int(next() & full); });
+        Image dst = Painted(64, 64, [&](int, int) { return int(next() & full); });
+        std::vector<int> s = Pixels(src.get()), d = Pixels(dst.get());
+        blend(src.get(), dst.get());
+        std::vector<int> got = Pixels(dst.get());
+        for (size_t i = 0; i < got.size(); i++)
+          ASSERT_EQ(got[i], Reference(kind, bpp, lucency, s[i], d[i])) << std::hex << s[i] << " over " << d[i];
+      }
+}
