@@ -123,7 +123,9 @@ TEST_P(AtDepth, EllipsesAreSymmetricAndInsideTheirBox) {
       for (auto [x, y] : p) {
         EXPECT_TRUE(x >= x1 && x <= x2 && y >= y1 && y <= y2) << x << "," << y;
         EXPECT_TRUE(p.count({x, y1 + y2 - y})) << "vertical mirror of " << x << "," << y;
-        if (!fill) EXPECT_TRUE(p.count({x1 + x2 - x, y})) << "horizontal mirror of " << x << "," << y;
+        if (!fill) {
+          EXPECT_TRUE(p.count({x1 + x2 - x, y})) << "horizontal mirror of " << x << "," << y;
+        }
       }
       // The middle row starts at the box's left edge.
       EXPECT_TRUE(p.count({x1, y1 + (y2 - y1) / 2}));
