@@ -228,11 +228,11 @@ int HCCore::ResolveOperand() {
   const std::vector<int32_t>& index = xindex_[current_core];
   if ((unsigned)pc_ < index.size()) {
     int id = index[pc_];
-    if (id > 0) return EvalExpr(current_core, id - 1);
+    if (id > 0) return Eval(current_core, id - 1);
     if (id < 0) return ResolveOperandSlow();
   }
   int id = DecodeExpr(current_core, pc_, 0);
-  return id >= 0 ? EvalExpr(current_core, id) : ResolveOperandSlow();
+  return id >= 0 ? Eval(current_core, id) : ResolveOperandSlow();
 }
 
 int HCCore::ResolveOperandSlow() {
@@ -526,7 +526,9 @@ void HCCore::HandlePluginFunc() {
 }
 
 void HCCore::AssignDecoded(int core, const XStmt& decoded) {
-  const XStmt st = decoded;
+  struct {
+    int kind, op, a, expr, next, oppos, list, count;
+  } st = {decoded.kind, decoded.op, decoded.a, decoded.expr, decoded.next, decoded.oppos, decoded.list, decoded.count};
   int* slot = nullptr;
   int index = 0;
   if (st.kind == sSETLOCAL) {
@@ -563,35 +565,78 @@ void HCCore::AssignDecoded(int core, const XStmt& decoded) {
 
 void HCCore::ExecuteBlock() {
   CheckNesting();
+  struct Active {  // also undone when an error unwinds (tests throw)
+    explicit Active(int& n) : count(n) { count++; }
+    ~Active() { count--; }
+    int& count;
+  } active(active_);
+  // A block runs in one core: calls switch cores and switch back.
+  const int core = current_core;
+  int sid = StmtAt(core, pc_);
   for (;;) {
     if (die) return;
     if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached");
-    const int core = current_core;
-    int sid = (unsigned)pc_ < sindex_[core].size() ? sindex_[core][pc_] : 0;
-    if (sid == 0) sid = DecodeStmt(core, pc_);
     if (sid > 0) {
-      // Fields are read before anything runs: running code may decode more statements.
-      const XStmt& st = xstmts_[core][sid - 1];
-      const int next = st.next;
-      switch (st.kind) {
+      // The decoded statement. Evaluating a value may decode more statements and move
+      // the table, so st is looked up again after every evaluation.
+      const XStmt* st = &xstmts_[core][sid - 1];
+      auto eval = [&]() {
+        if (st->x.fn) return st->x.fn(*this, st->x);
+        int v = EvalExpr(core, st->expr);
+        st = &xstmts_[core][sid - 1];
+        return v;
+      };
+      switch (st->kind) {
         case sRETURN:
-          pc_ = next;
+          pc_ = st->next;
           return;
         case sGOTO:
-          pc_ = st.target;
+          pc_ = st->target;
+          sid = st->target_sid ? st->target_sid : Link(core, sid, true);
           continue;
-        case sIF: {
-          const int target = st.target;
-          pc_ = Eval(core, st.expr) ? next : target;
-          continue;
-        }
+        case sIF:
+          if (eval() == 0) {
+            pc_ = st->target;
+            sid = st->target_sid ? st->target_sid : Link(core, sid, true);
+            continue;
+          }
+          break;
         case sRETVALUE:
-          int_return = Eval(core, st.expr);
-          continue;
+          int_return = eval();
+          break;
+        case sSETLOCAL:
+        case sSETGLOBAL: {
+          // The current value is read before the operand is evaluated, as the byte walk does.
+          int* slot = st->kind == sSETLOCAL ? &int_stack[int_base + st->a] : &int_storage[st->a];
+          switch (st->op) {
+            case asgSET: {
+              int v = eval();
+              *slot = v;
+              break;
+            }
+            case asgINC: *slot = Wrap((int64_t)*slot + 1); break;
+            case asgDEC: *slot = Wrap((int64_t)*slot - 1); break;
+            case asgADD: {
+              int cur = *slot;
+              *slot = Wrap((int64_t)cur + eval());
+              break;
+            }
+            default: {
+              int cur = *slot;
+              *slot = Wrap((int64_t)cur - eval());
+              break;
+            }
+          }
+          break;
+        }
         default:
-          AssignDecoded(core, st);
-          continue;
+          AssignDecoded(core, *st);
+          st = &xstmts_[core][sid - 1];
+          break;
       }
+      pc_ = st->next;
+      sid = st->next_sid ? st->next_sid : Link(core, sid, false);
+      continue;
     }
     int at = pc_;
     int op = GrabC();
@@ -635,6 +680,7 @@ void HCCore::ExecuteBlock() {
       default:
         hcerr("HCCore::ExecuteBlock() - Invalid opcode! (%d: %d)", at, op);
     }
+    sid = StmtAt(core, pc_);
   }
 }
 
@@ -692,7 +738,6 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
 
   const int return_pc = pc_;
   const int return_core = current_core;
-  SyncCursor();
   current_core = core;
   current_code = &code[core];
   RefreshCode();
@@ -715,7 +760,6 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
   current_code = &code[return_core];
   RefreshCode();
   pc_ = return_pc;
-  SyncCursor();
   int_base = saved_int_base;
   string_base = saved_string_base;
 }

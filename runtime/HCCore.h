@@ -56,6 +56,9 @@ struct XStmt {
   int32_t next;     // offset of the next statement
   int32_t oppos;    // offset just past the assignment operator
   int32_t list, count;  // array index expressions in xlists_
+  int32_t next_sid;     // the statement at next and at target: id + 1, -1 byte walk,
+  int32_t target_sid;   // 0 not looked up yet
+  XExpr x;              // a copy of a simple expression (x.fn set), to evaluate in place
 };
 
 class HCCore {
@@ -214,6 +217,8 @@ class HCCore {
 
 
   int DecodeStmt(int core, int pos);
+  int StmtAt(int core, int pos);
+  int Link(int core, int sid, bool target);
   void AssignDecoded(int core, const XStmt& st);
   int Load(int kind, int a) const;
   int Eval(int core, int id);
@@ -228,7 +233,7 @@ class HCCore {
   std::vector<XNode> xnodes_[kCores];
   std::vector<XExpr> xexprs_[kCores];
   std::vector<int32_t> xlists_[kCores];
-  int xdepth_ = 0;  // decoded evaluations running (the storage is only emptied at 0)
+  int active_ = 0;  // statement loops and decoded evaluations running (storage is emptied at 0)
 
   const uint8_t* cb_ = nullptr;  // bytes of current_code
   int clen_ = 0;                 // its length

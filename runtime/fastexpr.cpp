@@ -97,8 +97,8 @@ void HCCore::ClearExprCache() {
     xindex_[core].clear();
     sindex_[core].clear();
     xstmts_[core].clear();
-    // A decoded evaluation may be running (a builtin that loads code): its nodes stay.
-    if (xdepth_ == 0) {
+    // Running code (a builtin that loads code) may hold decoded forms: they stay.
+    if (active_ == 0) {
       xnodes_[core].clear();
       xexprs_[core].clear();
       xlists_[core].clear();
@@ -263,13 +263,13 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
 int HCCore::EvalExpr(int core, int id) {
   CheckNesting();
   const XExpr e = xexprs_[core][id];
-  xdepth_++;
+  active_++;
   int acc = EvalNode(core, xnodes_[core][e.first]);
   for (int k = 1; k < e.count; k++) {
     const XNode n = xnodes_[core][e.first + k];
     acc = Combine(n.cmb, acc, EvalNode(core, n));
   }
-  xdepth_--;
+  active_--;
   pc_ = e.end;
   return acc;
 }
@@ -285,6 +285,17 @@ int HCCore::EvalNode(int core, const XNode node) {
       // As ArrayOffset: each term is checked as soon as its index has been evaluated.
       const int number = node.a, list = node.list, count = node.count, end = node.end;
       const int_t& var = global_ints[number];
+      if (count == 1) {
+        int term = Eval(core, xlists_[core][list]);
+        if (term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, term, var.size);
+        int offset = (int)((uint32_t)var.offset + (uint32_t)term);
+        if (offset < 0 || offset >= int_storage_size) {
+          pc_ = end;
+          hcerr("ReadInt: bad offset to globalint (arr)");
+        }
+        v = int_storage[offset];
+        break;
+      }
       uint32_t sum = 0;
       for (int i = 0; i < count; i++) {
         uint32_t mult = 1;
@@ -314,8 +325,15 @@ int HCCore::EvalNode(int core, const XNode node) {
       const int end = node.end;
       const bool user = node.kind == xUCALL;
       pc_ = node.c;
-      if (user) HandleUserFuncCall();
-      else HandleLibFunc();
+      if (user) {
+        // Core and index as HandleUserFuncCall reads them; the arguments follow.
+        const uint8_t* q = code[core].data() + node.c;
+        int index = (int)((uint32_t)q[1] | (uint32_t)q[2] << 8 | (uint32_t)q[3] << 16 | (uint32_t)q[4] << 24);
+        pc_ = node.c + 5;
+        CallUserFunc(q[0], index, false);
+      } else {
+        HandleLibFunc();
+      }
       if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
       v = int_return;
       break;
@@ -410,9 +428,29 @@ int HCCore::DecodeStmt(int core, int pos) {
       return -1;
   }
   st.next = p;
+  if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
   xstmts_[core].push_back(st);
   index[pos] = (int)xstmts_[core].size();
   return index[pos];
+}
+
+}  // namespace h3
+
+namespace h3 {
+
+int HCCore::StmtAt(int core, int pos) {
+  const std::vector<int32_t>& index = sindex_[core];
+  int sid = (unsigned)pos < index.size() ? index[pos] : 0;
+  return sid != 0 ? sid : DecodeStmt(core, pos);
+}
+
+// Looks up and remembers the statement that follows sid (or that its jump reaches).
+int HCCore::Link(int core, int sid, bool target) {
+  const XStmt& st = xstmts_[core][sid - 1];
+  int next = StmtAt(core, target ? st.target : st.next);
+  XStmt& again = xstmts_[core][sid - 1];  // decoding may have moved the table
+  (target ? again.target_sid : again.next_sid) = next;
+  return next;
 }
 
 }  // namespace h3

@@ -1,0 +1,137 @@
+// HC against Lua 5.4: the same five programs in both languages, run in the same process run
+// (Lua as the lua5.4 program), timed as CPU seconds; prints each time and the ratio HC/Lua.
+// Each program has a Lua twin of the same shape (while against while, a global function
+// against a global function) and, as a second reference, Lua's fastest idiom.
+//
+//   bench_interp [repeats]   best of `repeats` runs of each (default 3)
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "compiler/HCCompiler.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "runtime/HCCore.h"
+
+using namespace h3;
+
+namespace {
+
+struct Program {
+  const char* name;
+  const char* hc;        // system.hc: bench() does the work and logs its result
+  const char* lua;       // same shape; prints its result, then the seconds
+  const char* lua_fast;  // Lua's fastest idiom
+};
+
+const Program kPrograms[] = {
+    {"loop 30M (% and +=)",
+     "int result;\n"
+     "void bench() { int i; int s; while (i < 30000000) { s += i % 7; i++; } result = s; }\n",
+     "local function bench() local i, s = 0, 0 while i < 30000000 do s = s + i % 7; i = i + 1 end return s end\n",
+     "local function bench() local s = 0 for i = 0, 29999999 do s = s + i % 7 end return s end\n"},
+    {"fib(30)",
+     "int result;\n"
+     "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+     "void bench() { result = fib(30); }\n",
+     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "local function bench() return fib(30) end\n",
+     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "local function bench() return fib(30) end\n"},
+    {"10M calls add(a, b)",
+     "int result;\n"
+     "int add(int a, int b) { return a + b; }\n"
+     "void bench() { int i; int s; while (i < 10000000) { s = add(s, i); i++; } result = s; }\n",
+     "function add(a, b) return a + b end\n"
+     "local function bench() local i, s = 0, 0 while i < 10000000 do s = add(s, i); i = i + 1 end return s end\n",
+     "local function add(a, b) return a + b end\n"
+     "local function bench() local s = 0 for i = 0, 9999999 do s = add(s, i) end return s end\n"},
+    {"array 1M fill+sum x10",
+     "int arr[1000000];\nint result;\n"
+     "void bench() { int r; int i; int s;\n"
+     "  while (r < 10) { i = 0; while (i < 1000000) { arr[i] = i; i++; }\n"
+     "    i = 0; while (i < 1000000) { s += arr[i]; i++; } r++; }\n"
+     "  result = s; }\n",
+     "arr = {}\n"
+     "local function bench() local r, s = 0, 0 while r < 10 do local i = 0 while i < 1000000 do arr[i] = i; i = i + 1 end\n"
+     "  i = 0 while i < 1000000 do s = s + arr[i]; i = i + 1 end r = r + 1 end return s end\n",
+     "local arr = {}\n"
+     "local function bench() local s = 0 for r = 1, 10 do for i = 1, 1000000 do arr[i] = i end\n"
+     "  for i = 1, 1000000 do s = s + arr[i] end end return s end\n"},
+    {"concat 200k chars",
+     "string s;\nint result;\n"
+     "void bench() { int i; while (i < 200000) { s = s + \"x\"; i++; } result = len(s); }\n",
+     "local function bench() local s, i = '', 0 while i < 200000 do s = s .. 'x'; i = i + 1 end return #s end\n",
+     "local function bench() local t = {} for i = 1, 200000 do t[i] = 'x' end return #table.concat(t) end\n"},
+};
+
+double CpuSeconds() { return (double)clock() / CLOCKS_PER_SEC; }
+
+// Compiles and runs bench() once; returns the CPU seconds of the run.
+double RunHC(const Program& p, int* result) {
+  FILE* f = fopen("system.hc", "w");
+  fputs(p.hc, f);
+  fclose(f);
+  HCCompiler compiler(true);
+  if (!compiler.CompileAll()) {
+    fprintf(stderr, "%s: %s\n", p.name, compiler.errmsg);
+    exit(1);
+  }
+  compiler.ExportSystemXHC();
+  HCCore core;
+  hc = &core;
+  double t0 = CpuSeconds();
+  core.ExecuteFunctionString("bench");
+  double t = CpuSeconds() - t0;
+  *result = core.GetInt("result");
+  hc = nullptr;
+  return t;
+}
+
+// Runs the Lua program; it prints the result and the CPU seconds of bench().
+double RunLua(const char* source, long long* result) {
+  FILE* f = fopen("bench.lua", "w");
+  fprintf(f, "%slocal t0 = os.clock()\nlocal r = bench()\nlocal t = os.clock() - t0\nprint(r, t)\n", source);
+  fclose(f);
+  FILE* p = popen("lua5.4 bench.lua", "r");
+  double t = -1;
+  if (!p || fscanf(p, "%lld %lf", result, &t) != 2) t = -1;
+  if (p) pclose(p);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repeats = argc > 1 ? atoi(argv[1]) : 3;
+  if (repeats < 1) repeats = 1;
+  err_SetHandler(err_ThrowHandler);
+  char tmpl[] = "/tmp/h3bench.XXXXXX";
+  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+
+  printf("%-24s %10s %10s %8s %12s %8s\n", "program", "HC s", "Lua s", "HC/Lua", "Lua fast s", "HC/fast");
+  for (const Program& p : kPrograms) {
+    double hc_best = 1e9, lua_best = 1e9, fast_best = 1e9;
+    int hc_result = 0;
+    long long lua_result = 0, fast_result = 0;
+    for (int i = 0; i < repeats; i++) {
+      hc_best = std::min(hc_best, RunHC(p, &hc_result));
+      lua_best = std::min(lua_best, RunLua(p.lua, &lua_result));
+      fast_best = std::min(fast_best, RunLua(p.lua_fast, &fast_result));
+    }
+    if (lua_best < 0) {
+      printf("%-24s %10.3f  (lua5.4 did not run)\n", p.name, hc_best);
+      continue;
+    }
+    printf("%-24s %10.3f %10.3f %8.2f %12.3f %8.2f\n", p.name, hc_best, lua_best, hc_best / lua_best, fast_best,
+           hc_best / fast_best);
+    fflush(stdout);
+  }
+  if (system(("rm -rf " + std::string(tmpl)).c_str()) != 0) return 1;
+  return 0;
+}
