@@ -393,10 +393,17 @@ struct PrintArgs {
   Font* font;
   std::string text;
 };
+// The pen moves by adding glyph widths and line heights to the position, so positions are
+// held far inside the int range; text that far away is off every image anyway.
+static int PenPosition(int v) {
+  const int kFar = 1 << 24;
+  return v < -kFar ? -kFar : v > kFar ? kFar : v;
+}
+
 static PrintArgs ReadPrint(const char* name) {
   PrintArgs a;
-  a.x = Int();
-  a.y = Int();
+  a.x = PenPosition(Int());
+  a.y = PenPosition(Int());
   int img = Int();
   int font = Int();
   a.text = Str();

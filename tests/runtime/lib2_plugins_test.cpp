@@ -22,7 +22,11 @@ int Pop(HCCore&) { return popped; }
 void Twice(HCPlugins::FunctionContext& c) { c.setInt(*c.hc, c.getInt(*c.hc) * 2); }
 void ReadScore(HCPlugins::VariableContext& c) { c.setInt(*c.hc, stored); }
 void WriteScore(HCPlugins::VariableContext& c) { stored = c.popInt(*c.hc); }
-HCCore* const kCore = nullptr;  // the contexts only pass it through
+// The contexts only pass the interpreter through to the callbacks.
+HCCore* Core() {
+  static HCCore core{HCCore::Empty{}};
+  return &core;
+}
 }  // namespace
 
 TEST_F(Registry, AnEmptyRegistryAnswersThatNoNameIsAPlugin) {
@@ -53,14 +57,14 @@ TEST_F(Registry, FunctionsAndVariablesShareOneIdSpaceAndMatchIgnoringCase) {
   EXPECT_EQ(HCPlugins::variableByIndex(f), nullptr);  // a function's id names no variable
 
   next_arg = 21;
-  HCPlugins::FunctionContext context{kCore, GetArg, nullptr, SetResult, nullptr};
+  HCPlugins::FunctionContext context{Core(), GetArg, nullptr, SetResult, nullptr};
   HCPlugins::execFunction(f, context);
   EXPECT_EQ(last_int, 42);
 }
 
 TEST_F(Registry, VariableAccessRunsReadOrWriteAndRejectsOtherOperations) {
   int v = HCPlugins::registerVariable("score", {0, 1, 0, true, true, ReadScore, WriteScore});
-  HCPlugins::VariableContext context{kCore, SetResult, nullptr, Pop, nullptr, {}};
+  HCPlugins::VariableContext context{Core(), SetResult, nullptr, Pop, nullptr, {}};
   stored = 5;
   HCPlugins::executeVariable(v, context, 0);
   EXPECT_EQ(last_int, 5);
