@@ -23,8 +23,9 @@ image::image(int w, int h) {
   bpp = vid_bpp;
   shell = false;
   size_t bytes = size_t(width) * size_t(height) * size_t(vid_bytesperpixel);
-  // One byte at least, so that a zero-size image still has a pointer it owns.
-  data = malloc(bytes ? bytes : 1);
+  // One byte at least, so that a zero-size image still has a pointer it owns. Zeroed, so a
+  // new image is black rather than whatever the memory held (pages come zeroed lazily).
+  data = calloc(bytes ? bytes : 1, 1);
   if (!data) err("Out of memory for a %dx%d image", w, h);
   SetClip(0, 0, width - 1, height - 1);
 }

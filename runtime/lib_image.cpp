@@ -69,9 +69,7 @@ void DestroyImage(image* img) {
 void hc_NewImage() {
   int w = Int();
   int h = Int();
-  image* img = new image(w, h);
-  Clear(0, img);
-  Return(HandleForImage(img));
+  Return(HandleForImage(new image(w, h)));  // black: new images start zeroed
 }
 
 void hc_LoadImage() { Return(HandleForImage(xLoadImage(Str().c_str()))); }
@@ -81,8 +79,7 @@ void hc_LoadImage8() { Return(HandleForImage(xLoadImage8(Str().c_str()))); }
 void hc_DuplicateImage() {
   image* src = ImageForHandle(Int());
   image* copy = new image(src->width, src->height);
-  // The copy is drawn with the current Blit, so a lucency blends it over black.
-  Clear(0, copy);
+  // Drawn with the current Blit, so a lucency blends the source over the new image's black.
   Blit(0, 0, src, copy);
   Return(HandleForImage(copy));
 }
