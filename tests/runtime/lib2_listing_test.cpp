@@ -1,6 +1,7 @@
 // The code listing system.hcd: signatures and locals, every statement and expression code
 // decoded back into HC-like text, labels at jump targets, and what stops the listing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "compiler/records.h"
 #include "runtime/hc_asm.h"
@@ -205,6 +206,13 @@ TEST(Listing, DecompileWritesGlobalsAndFunctionsAndStopsAtBadCode) {
     EXPECT_EQ(FatalMessage([&] { in.core.Decompile(); }), "well shit. internal error in HCCore::DecompileFunction");
     EXPECT_EQ(ReadFile("system.hcd"), "\n\nvoid ok()\n{\n  return;\n}\n\nvoid bad()\n{\n  ShowPage();\n");
   }
+}
+
+TEST(Listing, AListingThatCannotBeWrittenIsFatal) {
+  ScratchDir dir;
+  Interp in(SystemXHC({}, {}, {{"f", "", -1, [](Code& c) { c.Add(Return()); }}}));
+  ASSERT_EQ(mkdir("system.hcd", 0755), 0);  // a folder where the file should go
+  EXPECT_EQ(FatalMessage([&] { in.core.Decompile(); }), "Can't open system.hcd for writing");
 }
 
 TEST(Listing, DamagedCodeIsTheListingErrorNotACrash) {
