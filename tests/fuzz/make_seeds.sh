@@ -20,3 +20,13 @@ for name, data in (("block1000", bytes((i * 7) % 13 for i in range(1000))), ("em
     with open(out + "/" + name, "wb") as f:
         f.write(struct.pack("<H", len(data)) + struct.pack("<ii", len(data), len(packed)) + packed)
 PY
+
+# The xhc target: system.xhc files compiled by the program itself from a few script tests.
+mkdir -p "$here/seeds/xhc"
+program=$(cd "$1" && pwd)/halda3
+for t in interp_expressions interp_statements interp_calls interp_raw_memory interp_engine_vars; do
+  mkdir -p "$work/$t"
+  cp "$here/../scripts/$t.hc" "$work/$t/system.hc"
+  (cd "$work/$t" && SDL_VIDEODRIVER=dummy HALDA3_FIXED_TICKS=1 "$program" >/dev/null 2>&1 || true)
+  cp "$work/$t/system.xhc" "$here/seeds/xhc/$t"
+done
