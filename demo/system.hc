@@ -2,7 +2,25 @@
 // project folder; headless, HALDA3_MAX_FRAMES ends it.
 #include "title.hc"
 
+// Every run counts itself in demo.sav, so the log shows the file functions at work.
+void CountRun()
+{
+  int f, runs;
+  if (len(ListFilePattern("demo.sav")) > 0)
+  {
+    f = FileOpen("demo.sav", FILE_READ);
+    runs = val(FileReadln(f));
+    FileClose(f);
+  }
+  runs++;
+  f = FileOpen("demo.sav", FILE_WRITE);
+  FileWriteln(f, str(runs));
+  FileClose(f);
+  Log("halda3 demo, run " + str(runs));
+}
+
 void autoexec()
 {
+  CountRun();
   TitleScreen();
 }

@@ -36,7 +36,11 @@ TEST(Demo, RunsHeadlessUntilTheFrameLimit) {
   CopyDemo();
   RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=40");
   EXPECT_EQ(r.status, 0) << r.log;
-  EXPECT_EQ(LogAfterCompile(r.log), "");
+  // Each run counts itself in demo.sav before the title screen.
+  EXPECT_EQ(LogAfterCompile(r.log), "halda3 demo, run 1\n");
+  EXPECT_EQ(ReadFile("demo.sav"), "1\r\n");
+  RunResult again = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=2");
+  EXPECT_EQ(LogAfterCompile(again.log), "halda3 demo, run 2\n");
 }
 
 TEST(Demo, TheMenuFollowsTheControls) {
