@@ -150,24 +150,25 @@ image* from8bpp(const unsigned char* pixels, int w, int h, const unsigned char* 
   return img;
 }
 
-template <class F>
-image* from24bpp(const unsigned char* pixels, int w, int h) {
+// A new image from bytes per pixel; channels(p) gives red, green, blue of the pixel at p.
+template <class F, int bytes, class Channels>
+image* fromBytes(const unsigned char* pixels, int w, int h, Channels channels) {
   using P = typename F::P;
   image* img = new image(w, h);
   P* d = static_cast<P*>(img->data);
   size_t n = size_t(img->width) * size_t(img->height);
-  for (size_t i = 0; i < n; i++, pixels += 3) d[i] = P(makeColor<F>(pixels[0], pixels[1], pixels[2]));
+  for (size_t i = 0; i < n; i++, pixels += bytes) d[i] = P(channels(pixels));
   return img;
 }
 
 template <class F>
+image* from24bpp(const unsigned char* pixels, int w, int h) {
+  return fromBytes<F, 3>(pixels, w, h, [](const unsigned char* p) { return makeColor<F>(p[0], p[1], p[2]); });
+}
+
+template <class F>
 image* from32bpp(const unsigned char* pixels, int w, int h) {
-  using P = typename F::P;
-  image* img = new image(w, h);
-  P* d = static_cast<P*>(img->data);
-  size_t n = size_t(img->width) * size_t(img->height);
-  for (size_t i = 0; i < n; i++, pixels += 4) d[i] = P(makeColor<F>(pixels[2], pixels[1], pixels[0]));
-  return img;
+  return fromBytes<F, 4>(pixels, w, h, [](const unsigned char* p) { return makeColor<F>(p[2], p[1], p[0]); });
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ H3_PIXEL_LOOP void wrapBlit(int x, int y, image* src, image* dest) {
 
 // src drawn on dest as on a torus; the clip rectangle is not consulted. The plain member
 // writes directly; the blending one draws each pixel through PutPixel, which clips.
-template <class P>
-H3_PIXEL_LOOP void blitWrapPlain(int x, int y, image* src, image* dest) {
+template <class P, bool ThroughPutPixel>
+H3_PIXEL_LOOP void blitWrap(int x, int y, image* src, image* dest) {
   if (!usable(src) || !usable(dest)) return;
   const P key = P(transColor);
   const int dw = dest->width, dh = dest->height, sw = src->width, sh = src->height;
@@ -75,25 +75,12 @@ H3_PIXEL_LOOP void blitWrapPlain(int x, int y, image* src, image* dest) {
     P* d = row<P>(dest, dy);
     int dx = dx0;
     for (int i = 0; i < sw; i++) {
-      if (sp[i] != key) d[dx] = sp[i];
-      if (++dx == dw) dx = 0;
-    }
-    if (++dy == dh) dy = 0;
-  }
-}
-
-template <class P>
-void blitWrapThroughPutPixel(int x, int y, image* src, image* dest) {
-  if (!usable(src) || !usable(dest)) return;
-  const P key = P(transColor);
-  const int dw = dest->width, dh = dest->height, sw = src->width, sh = src->height;
-  int dy = wrap(y, dh);
-  const int dx0 = wrap(x, dw);
-  for (int j = 0; j < sh; j++) {
-    const P* sp = row<P>(src, j);
-    int dx = dx0;
-    for (int i = 0; i < sw; i++) {
-      if (sp[i] != key) PutPixel(dx, dy, sp[i], dest);
+      if (sp[i] != key) {
+        if constexpr (ThroughPutPixel)
+          PutPixel(dx, dy, sp[i], dest);
+        else
+          d[dx] = sp[i];
+      }
       if (++dx == dw) dx = 0;
     }
     if (++dy == dh) dy = 0;
@@ -160,7 +147,7 @@ void fillScaleMembers(Members& m, int depth, Blend b) {
     m.TScaleBlit = scaleBlit<P, Op, true>;
     m.WrapBlit = wrapBlit<P, Op, false>;
     m.TWrapBlit = wrapBlit<P, Op, true>;
-    m.BlitWrap = b == Blend::plain ? blitWrapPlain<P> : blitWrapThroughPutPixel<P>;
+    m.BlitWrap = b == Blend::plain ? blitWrap<P, false> : blitWrap<P, true>;
     m.RotScale = rotScale<P, Op>;
   });
 }
