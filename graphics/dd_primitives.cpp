@@ -86,6 +86,8 @@ void dd_Oval(int x1, int y1, int x2, int y2, int c, bool filled, image* dest) {
     bottom = top + 1;
     drawRow(x1, bottom);
   }
+  const dd::Area a = dd::area(dest);
+  auto visible = [&](long long rowy) { return rowy >= a.y1 && rowy <= a.y2; };
   while (w > 0) {
     if (err <= 0) {
       w -= 2;
@@ -100,7 +102,9 @@ void dd_Oval(int x1, int y1, int x2, int y2, int c, bool filled, image* dest) {
       ey += 4 * w0sq;
       err -= ey;
     }
-    if (!filled || top == lastRow) {
+    if (!visible(top) && !visible(bottom)) {
+      // Both rows lie outside the clip area: nothing to draw, only the error terms move.
+    } else if (!filled || top == lastRow) {
       PutPixel(sat(xTop), sat(top), c, dest);
       PutPixel(sat(xTop + w), sat(top), c, dest);
       PutPixel(sat(xBottom), sat(bottom), c, dest);

@@ -29,10 +29,15 @@ struct Canvas {
     int x1 = std::max(dest.clip_x1, 0), y1 = std::max(dest.clip_y1, 0);
     int x2 = std::min(dest.clip_x2, 15), y2 = std::min(dest.clip_y2, 11);
     if (wholeWindow) x1 = 0, y1 = 0, x2 = 15, y2 = 11;
+    // Read directly: this runs for every case of the sweep.
+    auto at = [&](int x, int y) -> int {
+      return vid_bytesperpixel == 4 ? static_cast<uint32_t*>(parent->data)[y * 40 + x]
+                                    : static_cast<uint16_t*>(parent->data)[y * 40 + x];
+    };
     for (int y = 0; y < 40; y++)
       for (int x = 0; x < 40; x++) {
         bool inside = x >= 10 + x1 && x <= 10 + x2 && y >= 12 + y1 && y <= 12 + y2;
-        if (!inside && ReadPixel(x, y, parent.get()) != kGuard) return false;
+        if (!inside && at(x, y) != kGuard) return false;
       }
     return true;
   }
