@@ -157,25 +157,15 @@ const string_t& HCCore::StringVar(int number) {
 }
 
 // Element offset of an array access, index expressions read in order. Arithmetic wraps as
-// the 32-bit machine does; the reader's check looks at each term, not at the running sum.
-int HCCore::ArrayOffset(const int_t& var, bool check_terms) {
+// the 32-bit machine does. Only int array reads check, and they look at each term, not at
+// the running sum; string arrays and writes are checked against the storage alone.
+int HCCore::ArrayOffset(const var_t& var, bool check_terms) {
   uint32_t sum = 0;
   for (int i = 0; i < var.dimcount; i++) {
-    uint32_t mult = 1;
-    for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+    const uint32_t mult = IndexStride(var, i);
     int term = (int)((uint32_t)ResolveOperand() * mult);
     sum += (uint32_t)term;
     if (check_terms && term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, (int)sum, var.size);
-  }
-  return (int)sum;
-}
-
-int HCCore::StringArrayOffset(const string_t& var) {
-  uint32_t sum = 0;
-  for (int i = 0; i < var.dimcount; i++) {
-    uint32_t mult = 1;
-    for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
-    sum += (uint32_t)ResolveOperand() * mult;
   }
   return (int)sum;
 }
@@ -327,7 +317,7 @@ void HCCore::ProcessString(std::string& out) {
     }
     case strARRAY: {
       const string_t& var = StringVar(GrabD());
-      int offset = (int)((uint32_t)var.offset + (uint32_t)StringArrayOffset(var));
+      int offset = (int)((uint32_t)var.offset + (uint32_t)ArrayOffset(var, false));
       if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::ProcessString() - bad offset to hcstring[]");
       out += string_storage[offset].std();
       return;
@@ -402,7 +392,7 @@ void HCCore::HandleAssign() {
     }
     case catSTRARRAY: {
       const string_t& var = StringVar(GrabD());
-      int offset = (int)((uint32_t)var.offset + (uint32_t)StringArrayOffset(var));
+      int offset = (int)((uint32_t)var.offset + (uint32_t)ArrayOffset(var, false));
       if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
       if (offset < 0 || offset >= string_storage_size) hcerr("HandleAssign: bad offset to hc_strings (arr)");
       string value = ResolveString();
@@ -540,8 +530,7 @@ void HCCore::AssignDecoded(int core, const XStmt& decoded) {
     const int_t& var = global_ints[st.a];
     uint32_t sum = 0;
     for (int i = 0; i < st.count; i++) {
-      uint32_t mult = 1;
-      for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+      const uint32_t mult = IndexStride(var, i);
       sum += (uint32_t)Eval(core, xlists_[core][st.list + i]) * mult;
     }
     index = (int)((uint32_t)var.offset + sum);
@@ -687,18 +676,21 @@ void HCCore::ExecuteBlock() {
 // ---------------------------------------------------------------------------------------
 // Calls.
 
+bool HCCore::FollowRedirects(int& core, int& index) const {
+  size_t hops = 0;
+  for (auto it = redirects.find({core, index}); it != redirects.end(); it = redirects.find({core, index})) {
+    core = it->second.first;
+    index = it->second.second;
+    if (++hops > redirects.size()) return false;
+  }
+  return true;
+}
+
 void HCCore::ExecuteUserFunc(int core, int index) { CallUserFunc(core, index, false); }
 
 void HCCore::CallUserFunc(int core, int index, bool by_name) {
   if (core < 0 || core >= kCores) hcerr("ExecuteUserFunc: bad core number %d", core);
-  if (!redirects.empty()) {
-    size_t hops = 0;
-    for (auto it = redirects.find({core, index}); it != redirects.end(); it = redirects.find({core, index})) {
-      core = it->second.first;
-      index = it->second.second;
-      if (++hops > redirects.size()) hcerr("ExecuteUserFunc: redirection loop");
-    }
-  }
+  if (!redirects.empty() && !FollowRedirects(core, index)) hcerr("ExecuteUserFunc: redirection loop");
   std::vector<function_t>& table = functions[core];
   if (index < 0 || index >= (int)table.size())
     hcerr("ExecuteUserFunc: HC sys script out of bounds (%d/%d)", index, (int)table.size());

@@ -25,6 +25,14 @@ extern bool die;
 
 class HCCore;
 
+// The number of elements one step of index i of the variable spans: the product of the
+// later dimensions (row-major, the last index varies fastest), wrapping as 32-bit values.
+inline uint32_t IndexStride(const var_t& var, int i) {
+  uint32_t mult = 1;
+  for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+  return mult;
+}
+
 // Int expressions decoded once per code offset (fastexpr.cpp): the same evaluation as
 // the byte walk, for the expressions whose decoding cannot fail.
 struct XNode {
@@ -203,8 +211,7 @@ class HCCore {
   // Shared pieces of the readers.
   const int_t& IntVar(int number);
   const string_t& StringVar(int number);
-  int ArrayOffset(const int_t& var, bool check_terms);
-  int StringArrayOffset(const string_t& var);
+  int ArrayOffset(const var_t& var, bool check_terms);
   int ReadHVar(int index, bool indexed, int arg);
   void WriteHVar(int index, bool indexed, int arg, int value);
   void ReadHStr(int index, bool indexed, int arg, std::string& out);
@@ -214,6 +221,8 @@ class HCCore {
   friend void PluginReadVariable(HCCore& core, int id);
   friend void PluginWriteVariable(HCCore& core, int id, bool is_string);
   void CheckNesting();
+  // Follows the redirections of patched functions to their end; false on a loop.
+  bool FollowRedirects(int& core, int& index) const;
 
 
   int DecodeStmt(int core, int pos);

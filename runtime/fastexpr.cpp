@@ -198,12 +198,7 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       node.kind = xUCALL;
       node.c = p + 1;
       if (!r.Byte(p, skip) || !r.Byte(p, fcore) || !r.D(p, index) || fcore >= kCores) return false;
-      size_t hops = 0;
-      for (auto it = redirects.find({fcore, index}); it != redirects.end(); it = redirects.find({fcore, index})) {
-        fcore = it->second.first;
-        index = it->second.second;
-        if (++hops > redirects.size()) return false;
-      }
+      if (!FollowRedirects(fcore, index)) return false;
       if (index < 0 || index >= (int)functions[fcore].size()) return false;
       const function_t& f = functions[fcore][index];
       if (f.numlocals == 0 && f.numargs > 0) return false;
@@ -298,8 +293,7 @@ int HCCore::EvalNode(int core, const XNode node) {
       }
       uint32_t sum = 0;
       for (int i = 0; i < count; i++) {
-        uint32_t mult = 1;
-        for (int j = i + 1; j < var.dimcount; j++) mult *= (uint32_t)var.dims[j];
+        const uint32_t mult = IndexStride(var, i);
         int term = (int)((uint32_t)Eval(core, xlists_[core][list + i]) * mult);
         sum += (uint32_t)term;
         if (term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, (int)sum, var.size);
