@@ -27,8 +27,13 @@ H3_PIXEL_LOOP void drawSpan(const Span s, const P* src, long long spitch, image*
       return;
     }
     if (w == kTile) {
-      // A whole tile row: a copy of constant size, which the compiler does inline.
-      for (int j = 0; j < h; j++, sp += spitch, d += dpitch) memmove(d, sp, kTile * sizeof(P));
+      // A whole tile row: copies of constant size, which the compiler does inline; the
+      // row goes through a local so that overlapping rows stay defined.
+      for (int j = 0; j < h; j++, sp += spitch, d += dpitch) {
+        P tmp[kTile];
+        memcpy(tmp, sp, sizeof tmp);
+        memcpy(d, tmp, sizeof tmp);
+      }
       return;
     }
     for (int j = 0; j < h; j++, sp += spitch, d += dpitch) memmove(d, sp, bytes);
