@@ -725,6 +725,14 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
       string_stack[string_sp++].std().clear();
     }
   }
+  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  int_base = saved_int_base;
+  string_base = saved_string_base;
+}
+
+// Runs the function whose frame starts at the given stack positions (its locals are pushed)
+// from its code start, then pops the frame and returns to the caller's code.
+void HCCore::RunFrame(int core, int index, int numlocals, int start, int frame_int, int frame_string) {
   int_base = frame_int;
   string_base = frame_string;
 
@@ -752,8 +760,6 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
   current_code = &code[return_core];
   RefreshCode();
   pc_ = return_pc;
-  int_base = saved_int_base;
-  string_base = saved_string_base;
 }
 
 bool HCCore::ExecuteFunctionString(const char* name) {

@@ -207,6 +207,8 @@ class HCCore {
   void HandleUserFuncCall();
   void HandlePluginFunc();
   void CallUserFunc(int core, int index, bool by_name);
+  void RunFrame(int core, int index, int numlocals, int start, int frame_int, int frame_string);
+  void CallDecoded(int caller_core, const XNode& node);
 
   // Shared pieces of the readers.
   const int_t& IntVar(int number);

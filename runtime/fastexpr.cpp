@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/log.h"
 #include "runtime/builtins.h"
 #include "runtime/decoded.h"
 #include "runtime/opcodes.h"
@@ -201,6 +202,9 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       if (!FollowRedirects(fcore, index)) return false;
       if (index < 0 || index >= (int)functions[fcore].size()) return false;
       const function_t& f = functions[fcore][index];
+      if (f.codeofs < 0 || f.codeofs > code[fcore].length()) return false;
+      node.a = fcore;
+      node.b = index;
       if (f.numlocals == 0 && f.numargs > 0) return false;
       for (int i = 0; i < f.numargs; i++)
         if (f.localtypes[i] == 3) return false;
@@ -319,15 +323,8 @@ int HCCore::EvalNode(int core, const XNode node) {
       const int end = node.end;
       const bool user = node.kind == xUCALL;
       pc_ = node.c;
-      if (user) {
-        // Core and index as HandleUserFuncCall reads them; the arguments follow.
-        const uint8_t* q = code[core].data() + node.c;
-        int index = (int)((uint32_t)q[1] | (uint32_t)q[2] << 8 | (uint32_t)q[3] << 16 | (uint32_t)q[4] << 24);
-        pc_ = node.c + 5;
-        CallUserFunc(q[0], index, false);
-      } else {
-        HandleLibFunc();
-      }
+      if (user) CallDecoded(core, node);
+      else HandleLibFunc();
       if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
       v = int_return;
       break;
@@ -445,6 +442,30 @@ int HCCore::Link(int core, int sid, bool target) {
   XStmt& again = xstmts_[core][sid - 1];  // decoding may have moved the table
   (target ? again.target_sid : again.next_sid) = next;
   return next;
+}
+
+}  // namespace h3
+
+namespace h3 {
+
+// A call whose target, checks and int arguments were settled when it was decoded (the
+// decoded forms are dropped whenever the function tables change): the arguments are
+// evaluated from their decoded forms in the caller's frame, then the frame runs.
+void HCCore::CallDecoded(int caller_core, const XNode& node) {
+  const int core = node.a, index = node.b, list = node.list, count = node.count, end = node.end;
+  const function_t& f = functions[core][index];
+  const int numlocals = f.numlocals, start = f.codeofs;
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  const int frame_int = int_sp, frame_string = string_sp;
+  for (int i = 0; i < numlocals; i++) {
+    PushInt(i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0);
+    if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+    string_stack[string_sp++].std().clear();
+  }
+  pc_ = end;
+  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  int_base = saved_int_base;
+  string_base = saved_string_base;
 }
 
 }  // namespace h3
