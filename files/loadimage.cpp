@@ -43,19 +43,23 @@ image* image_FromMemory(const unsigned char* data, size_t size, const char* name
   return ImageFrom8bpp(d.pixels.data(), d.width, d.height, palette);
 }
 
-// The whole file: a plain file at the path first (whatever the packs hold), then a virtual file.
-static std::vector<unsigned char> readImageFile(const char* path) {
+// The whole file: a plain file at the path first (whatever the packs hold), then a virtual
+// file. vopen turns the caller's backslashes into slashes, so from there on the messages
+// name the path with slashes.
+static std::vector<unsigned char> readImageFile(std::string& path) {
   std::vector<unsigned char> bytes;
-  if (Exist(path)) {
-    if (FILE* f = fopen(path, "rb")) {
+  if (Exist(path.c_str())) {
+    if (FILE* f = fopen(path.c_str(), "rb")) {
       unsigned char buf[65536];
       for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
       fclose(f);
       return bytes;
     }
   }
-  VFILE* vf = vopen(path);
-  if (!vf) err("loadimage: couldn't load image %s; couldnt find a file or a vfile", path);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  VFILE* vf = vopen(path.c_str());
+  if (!vf) err("loadimage: couldn't load image %s; couldnt find a file or a vfile", path.c_str());
   int size = filesize(vf);
   bytes.resize(size > 0 ? (size_t)size : 0);
   bytes.resize((size_t)vread(bytes.data(), size, vf));
@@ -64,8 +68,9 @@ static std::vector<unsigned char> readImageFile(const char* path) {
 }
 
 static image* loadImage(const char* path, Transparency rule) {
-  std::vector<unsigned char> bytes = readImageFile(path);
-  return image_FromMemory(bytes.data(), bytes.size(), path, rule);
+  std::string name = path;
+  std::vector<unsigned char> bytes = readImageFile(name);
+  return image_FromMemory(bytes.data(), bytes.size(), name.c_str(), rule);
 }
 
 image* xLoadImage_int(const char* path, bool zeroTransparent) {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <climits>
-#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
@@ -210,15 +210,15 @@ void vseek(VFILE* f, int offset, int origin) {
     if (origin >= 0 && origin <= 2) fseek(f->file, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
     return;
   }
+  if (origin < 0 || origin > 2) return;
   PackEntry& e = entryOf(f);
-  switch (origin) {
-    case 0: e.curPos = offset; break;
-    case 1: e.curPos += offset; break;
-    case 2: e.curPos = e.size - (offset < 0 ? -offset : offset); break;
-    default: return;
-  }
+  // Worked out in 64 bits and wrapped to 32 like the scripts' own ints, so that no offset
+  // a script passes makes the arithmetic overflow.
+  int64_t to = origin == 0 ? offset : origin == 1 ? (int64_t)e.curPos + offset : (int64_t)e.size - llabs(offset);
+  e.curPos = (int32_t)(uint32_t)to;
   MountedPack& p = pack[f->packIndex];
-  p.filePos = fseek(p.file, (long)e.start + e.curPos, SEEK_SET) == 0 ? e.start + e.curPos : -1;
+  long want = (long)e.start + e.curPos;
+  p.filePos = want >= 0 && want <= INT_MAX && fseek(p.file, want, SEEK_SET) == 0 ? (int)want : -1;
 }
 
 int vtell(VFILE* f) { return f->inPack ? entryOf(f).curPos : (int)ftell(f->file); }
@@ -254,36 +254,36 @@ void vgets(char* buf, int size, VFILE* f) {
   memberAdvance(f, n);
 }
 
-// A member is scanned from a copy of its next bytes, widened until the conversion ends
-// inside the copy or the copy reaches the member's end; %n tells how much was consumed.
+// A member is scanned by fscanf itself, from a memory stream over a copy of its next bytes,
+// so NUL bytes, pushed-back characters and partial matches consume exactly what they would
+// in a plain file. The copy is widened while the conversion runs up to its end and the
+// member goes on.
 template <class T>
 static int scanMember(VFILE* f, const char* format, T* dest) {
   int avail = memberAvailable(f);
   if (avail <= 0) return EOF;
-  std::string fmt = std::string(format) + "%n";
+  MountedPack& p = pack[f->packIndex];
+  const long at = p.filePos;
   std::vector<char> buf;
-  int chunk = avail < 256 ? avail : 256, result, used;
+  int chunk = avail < 256 ? avail : 256, result = EOF;
+  long used = 0;
   for (;;) {
-    buf.assign((size_t)chunk + 1, 0);
-    long at = ftell(f->file);
-    int got = (int)fread(buf.data(), 1, (size_t)chunk, f->file);
-    fseek(f->file, at, SEEK_SET);
-    used = -1;
-    result = sscanf(buf.data(), fmt.c_str(), dest, &used);
-    bool finished = (used >= 0 && used < got) || (result == 0 && used < 0);
-    if (finished || got < chunk || chunk == avail) {
-      chunk = got;
+    buf.resize((size_t)chunk);
+    int got = fseek(f->file, at, SEEK_SET) == 0 ? (int)fread(buf.data(), 1, (size_t)chunk, f->file) : 0;
+    FILE* mem = got > 0 ? fmemopen(buf.data(), (size_t)got, "r") : nullptr;
+    if (!mem) {
+      used = 0;
       break;
     }
+    result = fscanf(mem, format, dest);
+    used = ftell(mem);
+    fclose(mem);
+    if (used < got || got < chunk || chunk == avail) break;
     chunk = avail / 4 < chunk ? avail : chunk * 4;
   }
-  if (used < 0) {  // no conversion: only the leading white space was consumed
-    used = 0;
-    while (used < chunk && isspace((unsigned char)buf[used])) used++;
-  }
-  bool moved = fseek(f->file, used, SEEK_CUR) == 0;
-  memberAdvance(f, used);
-  if (!moved) pack[f->packIndex].filePos = -1;
+  if (used < 0) used = 0;
+  p.filePos = fseek(f->file, at + used, SEEK_SET) == 0 ? (int)(at + used) : -1;
+  entryOf(f).curPos += (int)used;
   return result;
 }
 

@@ -157,6 +157,13 @@ TEST_F(LoadImage, BadFilesAreFatalAndNameTheFile) {
   }
   EXPECT_EQ(FatalMessage([] { delete xLoadImage8("nowhere.png"); }),
             "loadimage: couldn't load image nowhere.png; couldnt find a file or a vfile");
+  // Looked up as a virtual file, the path has its backslashes turned into slashes.
+  EXPECT_EQ(FatalMessage([] { delete xLoadImage0("gfx\\nowhere.png"); }),
+            "loadimage: couldn't load image gfx/nowhere.png; couldnt find a file or a vfile");
+  pack_Write("bad.pak", {{"gfx/bad.img", "no picture"}});
+  MountVFile("bad.pak");
+  EXPECT_EQ(FatalMessage([] { delete xLoadImage("GFX\\bad.img"); }),
+            "loadimage: couldn't load image GFX/bad.img; corona just bombed.");
 }
 
 }  // namespace

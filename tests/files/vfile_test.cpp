@@ -2,6 +2,7 @@
 // and packfiles that are not what they claim to be.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -151,6 +152,15 @@ TEST_F(VFile, SeekOriginsOnAMember) {
   EXPECT_EQ(vgetc(f), -1);
   vseek(f, 150, 0);
   EXPECT_EQ(vgetc(f), -1);
+  // Any int a script passes is well-defined: positions wrap as 32-bit ints.
+  vseek(f, INT_MAX, 0);
+  vseek(f, INT_MAX, 1);
+  EXPECT_EQ(vtell(f), -2);
+  vseek(f, INT_MIN, 2);
+  EXPECT_EQ(vtell(f), 100 + INT_MIN);
+  EXPECT_EQ(vgetc(f), -1);
+  vseek(f, 99, 0);
+  EXPECT_EQ(vgetc(f), '9');
   vclose(f);
 }
 
@@ -218,6 +228,37 @@ TEST_F(VFile, FormattedReadsOnMembersAndPlainFiles) {
     EXPECT_STREQ(word, "tail");  // not "tailGLUED": the member ends here
     EXPECT_EQ(_vscanf(f, "%s", word), EOF);
     vclose(f);
+  }
+}
+
+// Every step of a scan must consume in a member what it consumes in a plain file: a NUL
+// byte that made a member's scan stand still would make a script's token loop hang.
+TEST_F(VFile, FormattedReadsConsumeInAMemberWhatTheyConsumeInAPlainFile) {
+  const std::string texts[] = {
+      std::string("ab\0cd ef", 8),                   // NUL inside a word
+      std::string("\0\0 x", 4),                     // a word of NULs only
+      "-x 5",                                         // a sign that no digit follows
+      "12abc 7",                                      // a number glued to a word
+      "   ",                                          // nothing but blanks
+      std::string(300, ' ') + "4711" + std::string(300, '9'),  // past the first copy
+  };
+  int t = 0;
+  for (const std::string& text : texts) {
+    std::string member = "m" + std::to_string(t), plain = "plain" + std::to_string(t++) + ".txt";
+    pack_Write((member + ".pak").c_str(), {{member, text}, {"next", "GLUED"}});
+    MountVFile((member + ".pak").c_str());
+    WriteFile(plain, text);
+    std::vector<std::string> seen[2];
+    for (int k = 0; k < 2; k++) {
+      VFILE* f = vopen(k == 0 ? member.c_str() : plain.c_str());
+      for (int step = 0; step < 6; step++) {
+        char word[16] = "-";
+        int n = -1, r = step % 2 ? _vscanf(f, "%d", &n) : _vscanf(f, "%15s", word);
+        seen[k].push_back(std::to_string(r) + " " + word + " " + std::to_string(n) + " @" + std::to_string(vtell(f)));
+      }
+      vclose(f);
+    }
+    EXPECT_EQ(seen[0], seen[1]) << "text " << t - 1;
   }
 }
 
