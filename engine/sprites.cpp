@@ -3,8 +3,8 @@
 #include "engine/sprites.h"
 
 #include "engine/globals.h"
-#include "files/handles.h"
 #include "graphics/draw.h"
+#include "runtime/scriptimages.h"
 #include "runtime/tables.h"
 
 namespace h3 {
@@ -41,9 +41,9 @@ void RenderSprites() {
       x -= xwin;
       y -= ywin;
     }
-    image* img = ImageForHandle(s.image);
+    image* img = ScriptImage(s.image);
     if (s.alphamap) {
-      AlphaBlit(x, y, img, ImageForHandle(s.alphamap), screen);
+      AlphaBlit(x, y, img, ScriptImage(s.alphamap), screen);
       continue;
     }
     SetLucent(s.lucent);

@@ -1,8 +1,6 @@
 // Image, colour, drawing, font, window, movie and dictionary builtins. Each reads all its
 // arguments first, then resolves handles (bad ones are the handle table's script errors).
 #include <cstdint>
-#include <map>
-#include <memory>
 
 #include "core/log.h"
 #include "files/handles.h"
@@ -15,6 +13,7 @@
 #include "runtime/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/scriptfonts.h"
+#include "runtime/scriptimages.h"
 #include "runtime/textfuncs.h"
 
 namespace h3 {
@@ -25,42 +24,6 @@ int Int() { return hc->ResolveOperand(); }
 std::string Str() { return std::string(hc->ResolveString().c_str()); }
 void Return(int value) { hc->int_return = value; }
 void Return(const std::string& text) { hc->string_return = string(text.c_str()); }
-
-// Images created here but still shared by shells: a shell keeps its owner's pixels alive,
-// so freeing the owner while shells exist only drops its handle, and the last shell to
-// go takes the owner with it.
-std::map<image*, image*>& ShellOwners() {  // shell -> the image that owns its pixels
-  static std::map<image*, image*> m;
-  return m;
-}
-std::map<image*, int>& ShellCounts() {  // owner -> live shells
-  static std::map<image*, int> m;
-  return m;
-}
-std::map<image*, bool>& OrphanedOwners() {  // owners freed by scripts while shells remain
-  static std::map<image*, bool> m;
-  return m;
-}
-
-void DestroyImage(image* img) {
-  auto& owners = ShellOwners();
-  auto it = owners.find(img);
-  if (it != owners.end()) {
-    image* owner = it->second;
-    owners.erase(it);
-    if (--ShellCounts()[owner] == 0) {
-      ShellCounts().erase(owner);
-      if (OrphanedOwners().erase(owner)) delete owner;
-    }
-    delete img;
-    return;
-  }
-  if (ShellCounts().count(img)) {
-    OrphanedOwners()[img] = true;
-    return;
-  }
-  delete img;
-}
 
 }  // namespace
 
@@ -77,7 +40,7 @@ void hc_LoadImage0() { Return(HandleForImage(xLoadImage0(Str().c_str()))); }
 void hc_LoadImage8() { Return(HandleForImage(xLoadImage8(Str().c_str()))); }
 
 void hc_DuplicateImage() {
-  image* src = ImageForHandle(Int());
+  image* src = ScriptImage(Int());
   image* copy = new image(src->width, src->height);
   // Drawn with the current Blit, so a lucency blends the source over the new image's black.
   Blit(0, 0, src, copy);
@@ -89,34 +52,19 @@ void hc_ImageShell() {
   int y = Int();
   int w = Int();
   int h = Int();
-  image* src = ImageForHandle(Int());
+  image* src = ScriptImage(Int());
   if (x < 0 || y < 0 || w < 0 || h < 0 || (int64_t)x + w > src->width || (int64_t)y + h > src->height)
     err("ImageShell() - Bad arguements. x/y+w/h greater than original image dimensions");
-  image* shell = new image();
-  shell->width = w;
-  shell->height = h;
-  shell->pitch = src->pitch;
-  shell->bpp = src->bpp;
-  shell->shell = true;
-  shell->SetClip(0, 0, w - 1, h - 1);
-  int bytes = src->bpp == 32 ? 4 : 2;
-  shell->data = (unsigned char*)src->data + ((int64_t)y * src->pitch + x) * bytes;
-  image* owner = src;
-  auto it = ShellOwners().find(src);
-  if (it != ShellOwners().end()) owner = it->second;
-  if (!owner->shell) {  // the screen's pixels belong to the video layer
-    ShellOwners()[shell] = owner;
-    ShellCounts()[owner]++;
-  }
+  image* shell = MakeShell(x, y, w, h, src);
   Return(HandleForImage(shell));
 }
 
 void hc_FreeImage() {
   int handle = Int();
-  image* img = ImageForHandle(handle);
+  image* img = ScriptImage(handle);
   if (handle == 1 || img == screen) script_err("FreeImage() - cannot free the screen");
   FreeImageHandle(handle);
-  DestroyImage(img);
+  DestroyScriptImage(img);
 }
 
 void hc_ImageValid() {
@@ -127,10 +75,10 @@ void hc_ImageValid() {
              : 0);
 }
 
-void hc_ImageWidth() { Return(ImageForHandle(Int())->width); }
-void hc_ImageHeight() { Return(ImageForHandle(Int())->height); }
+void hc_ImageWidth() { Return(ScriptImage(Int())->width); }
+void hc_ImageHeight() { Return(ScriptImage(Int())->height); }
 void hc_GetImageFromClipboard() { Return(0); }
-void hc_CopyImageToClipboard() { ImageForHandle(Int()); }
+void hc_CopyImageToClipboard() { ScriptImage(Int()); }
 
 // --- colours and state ---
 
@@ -172,12 +120,12 @@ void hc_SetClip() {
   int y1 = Int();
   int x2 = Int();
   int y2 = Int();
-  ImageForHandle(Int())->SetClip(x1, y1, x2, y2);
+  ScriptImage(Int())->SetClip(x1, y1, x2, y2);
 }
 
 void hc_ColorFilter() {
   int filter = Int();
-  ColorFilter(filter, ImageForHandle(Int()));
+  ColorFilter(filter, ScriptImage(Int()));
 }
 
 void hc_SetCustomColorFilter() {
@@ -200,13 +148,13 @@ void hc_SetPixel() {
   int x = Int();
   int y = Int();
   int c = Int();
-  PutPixel(x, y, c, ImageForHandle(Int()));
+  PutPixel(x, y, c, ScriptImage(Int()));
 }
 
 void hc_GetPixel() {
   int x = Int();
   int y = Int();
-  Return(ReadPixel(x, y, ImageForHandle(Int())));
+  Return(ReadPixel(x, y, ScriptImage(Int())));
 }
 
 // x1, y1, x2, y2, colour, image
@@ -216,7 +164,7 @@ static void Shape(void (*draw)(int, int, int, int, int, image*)) {
   int c = Int();
   int d = Int();
   int colour = Int();
-  draw(a, b, c, d, colour, ImageForHandle(Int()));
+  draw(a, b, c, d, colour, ScriptImage(Int()));
 }
 void hc_Line() { Shape(Line); }
 void hc_Rect() { Shape(Box); }
@@ -228,13 +176,13 @@ void hc_Triangle() {
   int p[6];
   for (int& v : p) v = Int();
   int c = Int();
-  Triangle(p[0], p[1], p[2], p[3], p[4], p[5], c, ImageForHandle(Int()));
+  Triangle(p[0], p[1], p[2], p[3], p[4], p[5], c, ScriptImage(Int()));
 }
 
 void hc_Mosaic() {
   int xs = Int();
   int ys = Int();
-  Mosaic(xs, ys, ImageForHandle(Int()));
+  Mosaic(xs, ys, ScriptImage(Int()));
 }
 
 // x, y, source, destination
@@ -243,7 +191,7 @@ static void Blitter(void (*blit)(int, int, image*, image*)) {
   int y = Int();
   int s = Int();
   int d = Int();
-  blit(x, y, ImageForHandle(s), ImageForHandle(d));
+  blit(x, y, ScriptImage(s), ScriptImage(d));
 }
 void hc_Blit() { Blitter(Blit); }
 void hc_TBlit() { Blitter(TBlit); }
@@ -262,7 +210,7 @@ static void Scaler(void (*blit)(int, int, int, int, image*, image*)) {
   int h = Int();
   int s = Int();
   int d = Int();
-  blit(x, y, w, h, ImageForHandle(s), ImageForHandle(d));
+  blit(x, y, w, h, ScriptImage(s), ScriptImage(d));
 }
 void hc_ScaleBlit() { Scaler(ScaleBlit); }
 void hc_TScaleBlit() { Scaler(TScaleBlit); }
@@ -274,7 +222,7 @@ void hc_FlipBlit() {
   int fy = Int();
   int s = Int();
   int d = Int();
-  FlipBlit(x, y, fx != 0, fy != 0, ImageForHandle(s), ImageForHandle(d));
+  FlipBlit(x, y, fx != 0, fy != 0, ScriptImage(s), ScriptImage(d));
 }
 
 void hc_AlphaBlit() {
@@ -283,7 +231,7 @@ void hc_AlphaBlit() {
   int s = Int();
   int a = Int();
   int d = Int();
-  AlphaBlit(x, y, ImageForHandle(s), ImageForHandle(a), ImageForHandle(d));
+  AlphaBlit(x, y, ScriptImage(s), ScriptImage(a), ScriptImage(d));
   Return(0);
 }
 
@@ -293,7 +241,7 @@ void hc_Silhouette() {
   int c = Int();
   int s = Int();
   int d = Int();
-  Silhouette(x, y, c, ImageForHandle(s), ImageForHandle(d));
+  Silhouette(x, y, c, ScriptImage(s), ScriptImage(d));
 }
 
 void hc_RotScale() {
@@ -304,7 +252,7 @@ void hc_RotScale() {
   int s = Int();
   int d = Int();
   float radians = (float)angle * 3.14159f / 180.0f;
-  RotScale(x, y, radians, (float)scale / 1000.0f, ImageForHandle(s), ImageForHandle(d));
+  RotScale(x, y, radians, (float)scale / 1000.0f, ScriptImage(s), ScriptImage(d));
 }
 
 // blit is the table slot itself: SetLucent swaps the member in it.
@@ -314,8 +262,8 @@ static void LucentBlitter(void (**blit)(int, int, image*, image*)) {
   int percent = Int();
   int s = Int();
   int d = Int();
-  image* src = ImageForHandle(s);
-  image* dest = ImageForHandle(d);
+  image* src = ScriptImage(s);
+  image* dest = ScriptImage(d);
   int old = SetLucent(percent);
   (*blit)(x, y, src, dest);
   SetLucent(old);
@@ -338,7 +286,7 @@ static void Grabber(void (*grab)(int, int, int, int, int, int, image*, image*)) 
   for (int& v : p) v = Int();
   int s = Int();
   int d = Int();
-  grab(p[0], p[1], p[2], p[3], p[4], p[5], ImageForHandle(s), ImageForHandle(d));
+  grab(p[0], p[1], p[2], p[3], p[4], p[5], ScriptImage(s), ScriptImage(d));
 }
 void hc_GrabRegion() { Grabber(GrabRegion); }
 void hc_TGrabRegion() { Grabber(TGrabRegion); }
@@ -349,8 +297,8 @@ void hc_SuperSecretThingy() {
   int c = Int();
   int s = Int();
   int d = Int();
-  image* src = ImageForHandle(s);
-  image* dest = ImageForHandle(d);
+  image* src = ScriptImage(s);
+  image* dest = ScriptImage(d);
   if (src->width != 256 || src->height != 256) err("SuperSecretThingy() - Source image MUST be 256x256!!");
   // The effect itself is not part of this system; the slot draws nothing.
   if (Timeless) Timeless(a, b, c, src, dest);
@@ -404,7 +352,7 @@ static PrintArgs ReadPrint(const char* name) {
   int img = Int();
   int font = Int();
   a.text = Str();
-  a.dest = ImageForHandle(img);
+  a.dest = ScriptImage(img);
   a.font = font_Get(font, name);
   return a;
 }

@@ -1,5 +1,7 @@
 // The sound builtins: each passes its arguments to the sound interface, which answers
 // "nothing loaded" while no sound engine is installed (always, in this system).
+#include <cstdint>
+
 #include "engine/sound.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
@@ -23,10 +25,11 @@ void hc_LoadSound() { hc->int_return = LoadSample(Str().c_str()); }
 void hc_FreeSound() { FreeSample(Int()); }
 
 // The script's volume runs 0..100, the engine's 0..255; no clamping, so 101 passes 257.
+// The product wraps round in 32 bits, as the interpreter's own arithmetic does.
 void hc_PlaySound() {
   int sample = Int();
   int volume = Int();
-  PlaySample(sample, volume * 255 / 100);
+  PlaySample(sample, (int)((uint32_t)volume * 255u) / 100);
   hc->int_return = 0;
 }
 
