@@ -191,7 +191,8 @@ static void Blitter(void (*blit)(int, int, image*, image*)) {
   int y = Int();
   int s = Int();
   int d = Int();
-  blit(x, y, ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  blit(x, y, src, ScriptImage(d));
 }
 void hc_Blit() { Blitter(Blit); }
 void hc_TBlit() { Blitter(TBlit); }
@@ -210,7 +211,8 @@ static void Scaler(void (*blit)(int, int, int, int, image*, image*)) {
   int h = Int();
   int s = Int();
   int d = Int();
-  blit(x, y, w, h, ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  blit(x, y, w, h, src, ScriptImage(d));
 }
 void hc_ScaleBlit() { Scaler(ScaleBlit); }
 void hc_TScaleBlit() { Scaler(TScaleBlit); }
@@ -222,7 +224,8 @@ void hc_FlipBlit() {
   int fy = Int();
   int s = Int();
   int d = Int();
-  FlipBlit(x, y, fx != 0, fy != 0, ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  FlipBlit(x, y, fx != 0, fy != 0, src, ScriptImage(d));
 }
 
 void hc_AlphaBlit() {
@@ -231,7 +234,9 @@ void hc_AlphaBlit() {
   int s = Int();
   int a = Int();
   int d = Int();
-  AlphaBlit(x, y, ScriptImage(s), ScriptImage(a), ScriptImage(d));
+  image* src = ScriptImage(s);
+  image* alpha = ScriptImage(a);
+  AlphaBlit(x, y, src, alpha, ScriptImage(d));
   Return(0);
 }
 
@@ -241,7 +246,8 @@ void hc_Silhouette() {
   int c = Int();
   int s = Int();
   int d = Int();
-  Silhouette(x, y, c, ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  Silhouette(x, y, c, src, ScriptImage(d));
 }
 
 void hc_RotScale() {
@@ -252,7 +258,8 @@ void hc_RotScale() {
   int s = Int();
   int d = Int();
   float radians = (float)angle * 3.14159f / 180.0f;
-  RotScale(x, y, radians, (float)scale / 1000.0f, ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  RotScale(x, y, radians, (float)scale / 1000.0f, src, ScriptImage(d));
 }
 
 // blit is the table slot itself: SetLucent swaps the member in it.
@@ -286,7 +293,8 @@ static void Grabber(void (*grab)(int, int, int, int, int, int, image*, image*)) 
   for (int& v : p) v = Int();
   int s = Int();
   int d = Int();
-  grab(p[0], p[1], p[2], p[3], p[4], p[5], ScriptImage(s), ScriptImage(d));
+  image* src = ScriptImage(s);
+  grab(p[0], p[1], p[2], p[3], p[4], p[5], src, ScriptImage(d));
 }
 void hc_GrabRegion() { Grabber(GrabRegion); }
 void hc_TGrabRegion() { Grabber(TGrabRegion); }

@@ -28,6 +28,10 @@ TEST(ScriptErrors, BadArgumentsEndInTheirOwnMessages) {
       {"GetPixel(0, 0, 0);", "ImageForHandle() - Null image reference, probably an uninitialized image handle", true},
       {"GetPixel(0, 0, -1);", "ImageForHandle() - Image reference is bogus! (-1)", true},
       {"GetPixel(0, 0, 99999);", "ImageForHandle() - Image reference is bogus! (99999)", true},
+      // Handles are resolved in argument order: the source's fault is the one reported.
+      {"Blit(0, 0, 0, -1);", "ImageForHandle() - Null image reference, probably an uninitialized image handle", true},
+      {"AlphaBlit(0, 0, i, -2, -3);", "ImageForHandle() - Image reference is bogus! (-2)", true},
+      {"GrabRegion(0, 0, 1, 1, 0, 0, -4, -5);", "ImageForHandle() - Image reference is bogus! (-4)", true},
       {"FreeImage(i); Blit(0, 0, i, screen);",
        "ImageForHandle() - Image reference is valid but no image is allocated for this handle. You may have mistakenly "
        "freed it and continued to use it.",
