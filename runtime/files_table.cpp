@@ -2,7 +2,9 @@
 // mode) with messages scripts have always printed; reads clear their result first.
 #include "runtime/files_table.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/log.h"
@@ -207,12 +209,26 @@ void hcfile_SeekLine(int handle, int line) {
 
 int hcfile_EOF(int handle) { return veof(Reader(kEOF, handle)) ? 1 : 0; }
 
+// Scripts hold positions in ints. A pack member's new position is worked out here in 64
+// bits by the member rule (from the end the sign of the offset is ignored) and is dropped if
+// no int holds it; a disk file's seek that would pass 2147483647 is undone, as it failed where
+// file offsets were 32 bits. Otherwise FileCurrentPos would wrap and FileEOF never come.
 void hcfile_SeekPos(int handle, int offset, int whence) {
   hcfile* f = Slot(kSeekPos, handle);
+  if (whence < SEEK_SET || whence > SEEK_END) return;  // the seeks ignore any other origin
+  if (f->mode == FILE_READ && f->vfile->inPack) {
+    long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? vtell(f->vfile) : filesize(f->vfile);
+    long long target = whence == SEEK_END ? base - std::llabs(offset) : base + offset;
+    if (target >= INT_MIN && target <= INT_MAX) vseek(f->vfile, (int)target, SEEK_SET);
+    return;
+  }
+  FILE* disk = f->mode == FILE_READ ? f->vfile->file : f->file;
+  long before = ftell(disk);
   if (f->mode == FILE_READ)
     vseek(f->vfile, offset, whence);
   else
     fseek(f->file, offset, whence);
+  if (ftell(disk) > INT_MAX) fseek(disk, before, SEEK_SET);
 }
 
 int hcfile_CurrentPos(int handle) {

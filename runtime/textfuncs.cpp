@@ -3,6 +3,7 @@
 #include "runtime/textfuncs.h"
 
 #include <climits>
+#include <new>
 
 #include "core/log.h"
 
@@ -37,7 +38,12 @@ string str_dup(const string& s, int n) {
   string r;
   if (n <= 0 || s.length() == 0) return r;
   if ((long long)s.length() * n > INT_MAX) script_err("strdup() - result would be longer than 2147483647 bytes.");
-  r.std().reserve((size_t)s.length() * n);
+  long long bytes = (long long)s.length() * n;
+  try {
+    r.std().reserve((size_t)bytes);
+  } catch (const std::bad_alloc&) {
+    script_err("strdup() - not enough memory for a text of %lld bytes.", bytes);
+  }
   for (int i = 0; i < n; i++) r += s;
   return r;
 }
@@ -58,9 +64,12 @@ int str_pos(const string& sub, const string& s, int start) {
   return at == std::string::npos ? n : (int)at;
 }
 
+// Sizes in 64 bits: a position far below 0 asks for more of the right side than the text
+// has, which is the whole text.
 string str_ovr(const string& over, const string& s, int pos) {
-  if ((long long)s.length() < (long long)pos + over.length()) return s.left(pos) + over;
-  return s.left(pos) + over + s.right(s.length() - pos - over.length());
+  long long rest = (long long)s.length() - pos - over.length();
+  if (rest < 0) return s.left(pos) + over;
+  return s.left(pos) + over + s.right(rest > INT_MAX ? INT_MAX : (int)rest);
 }
 
 namespace {

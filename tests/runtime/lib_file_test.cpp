@@ -2,6 +2,7 @@
 // layouts written and read, line and token reads, seeking and listing.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -231,6 +232,35 @@ TEST_F(FileTable, SeekAndPositionInBothModes) {
     hcfile_Write(w, "X");
   });
   EXPECT_EQ(out, "aXcdef");
+}
+
+// A position no int can hold would come back wrapped from FileCurrentPos, and a loop that
+// reads until FileEOF would never end.
+TEST_F(FileTable, SeeksPastTheIntRangeLeaveThePosition) {
+  int r = OpenWith("0123456789");
+  hcfile_SeekPos(r, INT_MAX, SEEK_SET);
+  hcfile_SeekPos(r, INT_MAX, SEEK_CUR);
+  EXPECT_EQ(hcfile_CurrentPos(r), INT_MAX);
+  EXPECT_EQ(hcfile_EOF(r), 1);
+  hcfile_SeekPos(r, 3, 7);  // no such origin
+  EXPECT_EQ(hcfile_CurrentPos(r), INT_MAX);
+  int w = hcfile_Open("out.bin", FILE_WRITE);
+  hcfile_Write(w, "abc");
+  hcfile_SeekPos(w, INT_MAX, SEEK_SET);
+  hcfile_SeekPos(w, 1, SEEK_CUR);
+  EXPECT_EQ(hcfile_CurrentPos(w), INT_MAX);
+
+  pack_Write("game.pak", {{"m.bin", "0123456789"}});
+  MountVFile("game.pak");
+  int m = hcfile_Open("m.bin", FILE_READ);
+  hcfile_SeekPos(m, INT_MIN, SEEK_END);  // the sign is ignored, so 2147483648 before the end
+  EXPECT_EQ(hcfile_CurrentPos(m), 10 - 2147483648LL);
+  hcfile_SeekPos(m, INT_MIN, SEEK_CUR);  // would pass INT_MIN: dropped
+  EXPECT_EQ(hcfile_CurrentPos(m), 10 - 2147483648LL);
+  hcfile_SeekPos(m, -1, SEEK_END);
+  EXPECT_EQ(hcfile_ReadByte(m), '9');
+  ClearFileTable();
+  vfile_UnmountAll();
 }
 
 TEST_F(FileTable, ListFilePatternEndsEachNameWithABar) {

@@ -1,7 +1,12 @@
 // String and token builtins' text operations, case by case.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <string>
 
 #include "core/log.h"
 #include "runtime/textfuncs.h"
@@ -46,6 +51,38 @@ TEST(StringFuncs, DupOfAHugeResultIsAnError) {
   EXPECT_THROW(str_dup("abc", 1000000000), FatalError);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define H3_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define H3_ASAN 1
+#endif
+#endif
+
+// A result that fits the int range but not in memory ends the script with a message, not
+// with an abort. The sanitizers' allocator aborts on a failed allocation by design.
+TEST(StringFuncs, DupBeyondTheMemoryLeftIsAnError) {
+#ifdef H3_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator aborts instead of throwing";
+#else
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit = {512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+      str_dup("x", 1 << 30);
+    } catch (const FatalError& e) {
+      _exit(std::string(e.what()).rfind("strdup() - not enough memory", 0) == 0 ? 0 : 2);
+    }
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+#endif
+}
+
 TEST(StringFuncs, PosFindsTheFirstOccurrenceFromStart) {
   struct Case {
     const char *sub, *s;
@@ -63,7 +100,8 @@ TEST(StringFuncs, OvrWritesOverOrExtends) {
     const char* result;
   } cases[] = {{"XY", "abcdef", 2, "abXYef"}, {"XYZ", "abcd", 3, "abcXYZ"}, {"XY", "abcdef", 0, "XYcdef"},
                {"XY", "abcdef", 4, "abcdXY"}, {"XY", "ab", 5, "abXY"},      {"", "abc", 1, "abc"},
-               {"XY", "abcdef", INT_MAX, "abcdefXY"}};
+               {"XY", "abcdef", INT_MAX, "abcdefXY"}, {"XY", "abcd", -1, "XYbcd"},
+               {"XY", "abcd", INT_MIN, "XYabcd"}};
   for (const Case& c : cases) EXPECT_EQ(str_ovr(c.over, c.s, c.pos).std(), c.result) << c.over << " over " << c.s;
 }
 
