@@ -30,7 +30,13 @@ const char* const kUsage =
     "  h3pack verify PACK [DIR]                   check the pack and, given DIR, that every member\n"
     "                                             equals the file of the same name below DIR\n";
 
-[[noreturn]] void exitOnFatal(const char*) { exit(1); }
+// A pack file that create made before it failed; removed so no empty pack is left behind.
+std::string created_pack;
+
+[[noreturn]] void exitOnFatal(const char*) {
+  if (!created_pack.empty()) remove(created_pack.c_str());
+  exit(1);
+}
 
 int usage() {
   fputs(kUsage, stderr);
@@ -104,6 +110,7 @@ int create(int argc, char** argv) {
   }
   if (items.empty()) return usage();
   // The pack must exist for a pack inside the folder being packed to be recognised.
+  if (!fs::exists(packPath)) created_pack = packPath;
   if (FILE* f = fopen(packPath, "ab")) fclose(f);
   std::vector<PackMember> members;
   for (const Item& item : items) addPath(members, root, item.path, item.override_flag, packPath);
@@ -112,6 +119,7 @@ int create(int argc, char** argv) {
       if (fncmp(members[k].name.c_str(), members[i].name.c_str()) == 0)
         err("h3pack: %s is given twice", members[i].name.c_str());
   pack_Write(packPath, members);
+  created_pack.clear();
   return 0;
 }
 

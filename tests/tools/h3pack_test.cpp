@@ -106,6 +106,7 @@ TEST_F(H3Pack, RefusesBadRequests) {
                {"create x.pak -C game nothing-here", 1}, {"create x.pak -C game maps maps/town.map", 1},
                {"list missing.pak", 1}};
   for (auto& c : cases) EXPECT_EQ(Pack(c.args).status, c.status) << c.args;
+  EXPECT_FALSE(FileExists("x.pak")) << "a failed create leaves no empty pack behind";
 }
 
 TEST_F(H3Pack, ExtractKeepsMembersInsideTheTargetFolder) {
