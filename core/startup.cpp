@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "compiler/HCCompiler.h"
 #include "core/compileimg.h"
@@ -202,7 +203,13 @@ int main(int argc, char** argv) {
   sdl_video_init();
   SDL_ShowCursor(SDL_DISABLE);
   DesktopBPP = getCurrentBpp();
-  xmain(argc, argv);
+  try {
+    xmain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Anything that outgrows memory (a script building an endless string, say) ends as a
+    // fatal error with a message, not as an abort.
+    err("Out of memory");
+  }
   err("");
 }
 

@@ -223,7 +223,13 @@ void vseek(VFILE* f, int offset, int origin) {
 
 int vtell(VFILE* f) { return f->inPack ? entryOf(f).curPos : (int)ftell(f->file); }
 
-bool veof(VFILE* f) { return vtell(f) >= filesize(f); }
+// A member's position may be sent before its start (seeks are unchecked), where reads
+// find nothing and never move: that counts as the end, or a read-until-end loop would
+// never finish.
+bool veof(VFILE* f) {
+  int pos = vtell(f);
+  return pos >= filesize(f) || (f->inPack && pos < 0);
+}
 
 int vgetc(VFILE* f) {
   unsigned char c;

@@ -150,6 +150,7 @@ TEST_F(VFile, SeekOriginsOnAMember) {
   vseek(f, -5, 0);
   EXPECT_EQ(vtell(f), -5);
   EXPECT_EQ(vgetc(f), -1);
+  EXPECT_TRUE(veof(f)) << "a read-until-end loop must finish before the member too";
   vseek(f, 150, 0);
   EXPECT_EQ(vgetc(f), -1);
   // Any int a script passes is well-defined: positions wrap as 32-bit ints.
