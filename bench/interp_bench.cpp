@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -107,7 +108,20 @@ double RunLua(const char* source, long long* result) {
 
 }  // namespace
 
+// --hc N: runs only the HC side of program N once (for profilers and instruction counts).
+static int RunOne(int n) {
+  if (n < 0 || n >= (int)(sizeof kPrograms / sizeof kPrograms[0])) return 2;
+  err_SetHandler(err_ThrowHandler);
+  char tmpl[] = "/tmp/h3bench.XXXXXX";
+  if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+  int result = 0;
+  double t = RunHC(kPrograms[n], &result);
+  printf("%s: %d in %.3f s\n", kPrograms[n].name, result, t);
+  return system(("rm -rf " + std::string(tmpl)).c_str()) != 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && strcmp(argv[1], "--hc") == 0) return RunOne(atoi(argv[2]));
   int repeats = argc > 1 ? atoi(argv[1]) : 3;
   if (repeats < 1) repeats = 1;
   err_SetHandler(err_ThrowHandler);

@@ -515,41 +515,36 @@ void HCCore::HandlePluginFunc() {
   RefreshCode();
 }
 
+// A decoded assignment to an int array element.
 void HCCore::AssignDecoded(int core, const XStmt& decoded) {
-  struct {
-    int kind, op, a, expr, next, oppos, list, count;
-  } st = {decoded.kind, decoded.op, decoded.a, decoded.expr, decoded.next, decoded.oppos, decoded.list, decoded.count};
-  int* slot = nullptr;
-  int index = 0;
-  if (st.kind == sSETLOCAL) {
-    slot = &int_stack[int_base + st.a];
-  } else if (st.kind == sSETGLOBAL) {
-    slot = &int_storage[st.a];
+  const int number = decoded.a, op = decoded.op, expr = decoded.expr, next = decoded.next,
+            oppos = decoded.oppos, list = decoded.list, count = decoded.count;
+  // Index expressions summed without the reader's per-term check.
+  uint32_t sum;
+  if (count == 1) {
+    sum = (uint32_t)Eval(core, xlists_[core][list]);
   } else {
-    // Index expressions summed without the reader's per-term check.
-    const int_t& var = global_ints[st.a];
-    uint32_t sum = 0;
-    for (int i = 0; i < st.count; i++) {
-      const uint32_t mult = IndexStride(var, i);
-      sum += (uint32_t)Eval(core, xlists_[core][st.list + i]) * mult;
+    sum = 0;
+    for (int i = 0; i < count; i++) {
+      const uint32_t mult = IndexStride(global_ints[number], i);
+      sum += (uint32_t)Eval(core, xlists_[core][list + i]) * mult;
     }
-    index = (int)((uint32_t)var.offset + sum);
   }
+  const int index = (int)((uint32_t)global_ints[number].offset + sum);
   int value = 0;
-  if (st.op != asgSET) {
-    pc_ = st.oppos;
-    value = slot ? *slot : ReadInt(catARRAY, index, 0);
+  if (op != asgSET) {
+    pc_ = oppos;
+    value = ReadInt(catARRAY, index, 0);
   }
-  switch (st.op) {
-    case asgSET: value = Eval(core, st.expr); break;
+  switch (op) {
+    case asgSET: value = Eval(core, expr); break;
     case asgINC: value = Wrap((int64_t)value + 1); break;
     case asgDEC: value = Wrap((int64_t)value - 1); break;
-    case asgADD: value = Wrap((int64_t)value + Eval(core, st.expr)); break;
-    default: value = Wrap((int64_t)value - Eval(core, st.expr)); break;
+    case asgADD: value = Wrap((int64_t)value + Eval(core, expr)); break;
+    default: value = Wrap((int64_t)value - Eval(core, expr)); break;
   }
-  pc_ = st.next;
-  if (slot) *slot = value;
-  else WriteInt(catARRAY, index, 0, value);
+  pc_ = next;
+  WriteInt(catARRAY, index, 0, value);
 }
 
 void HCCore::ExecuteBlock() {
@@ -559,118 +554,254 @@ void HCCore::ExecuteBlock() {
     ~Active() { count--; }
     int& count;
   } active(active_);
+  if (steps_left_ > 0) RunBlock<true>();
+  else RunBlock<false>();
+}
+
+// One statement of the byte walk, at pc_; returns true when it ends the block.
+bool HCCore::WalkStatement() {
+  int at = pc_;
+  int op = GrabC();
+  switch (op) {
+    case opRETURN:
+      return true;
+    case opASSIGN:
+      HandleAssign();
+      return false;
+    case opIF: {
+      int value = ResolveOperand();
+      int target = GrabD();
+      if (!value) Jump(target);
+      return false;
+    }
+    case opGOTO:
+      Jump(GrabD());
+      return false;
+    case opSWITCH:
+      return HandleSwitch();
+    case opLIBFUNC:
+      HandleLibFunc();
+      return false;
+    case opUSERFUNC:
+      HandleUserFuncCall();
+      return false;
+    case opRETVALUE:
+      int_return = ResolveOperand();
+      return false;
+    case opRETSTRING: {
+      // Into a temporary: the expression may itself read the register.
+      std::string value;
+      ResolveStringInto(value);
+      string_return.std().swap(value);
+      return false;
+    }
+    case opPLUGINFUNC:
+      HandlePluginFunc();
+      return false;
+    default:
+      hcerr("HCCore::ExecuteBlock() - Invalid opcode! (%d: %d)", at, op);
+  }
+}
+
+// The statement loop over decoded statements, threaded: every handler dispatches the next
+// statement itself. die can only become set inside a call, so it is looked at on entry and
+// after the statements that may call; with a step limit (kLimited) before every statement.
+// A call may also drop the decoded statements (code loaded): the handlers of those
+// statements keep what they need in locals and look the next statement up again.
+template <bool kLimited>
+void HCCore::RunBlock() {
   // A block runs in one core: calls switch cores and switch back.
   const int core = current_core;
-  int sid = StmtAt(core, pc_);
-  for (;;) {
-    if (die) return;
-    if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached");
-    if (sid > 0) {
-      // The decoded statement. Evaluating a value may decode more statements and move
-      // the table, so st is looked up again after every evaluation.
-      const XStmt* st = &xstmts_[core][sid - 1];
-      auto eval = [&]() {
-        if (st->x.fn) return st->x.fn(*this, st->x);
-        int v = EvalExpr(core, st->expr);
-        st = &xstmts_[core][sid - 1];
-        return v;
-      };
-      switch (st->kind) {
-        case sRETURN:
-          pc_ = st->next;
-          return;
-        case sGOTO:
-          pc_ = st->target;
-          sid = st->target_sid ? st->target_sid : Link(core, sid, true);
-          continue;
-        case sIF:
-          if (eval() == 0) {
-            pc_ = st->target;
-            sid = st->target_sid ? st->target_sid : Link(core, sid, true);
-            continue;
-          }
-          break;
-        case sRETVALUE:
-          int_return = eval();
-          break;
-        case sSETLOCAL:
-        case sSETGLOBAL: {
-          // The current value is read before the operand is evaluated, as the byte walk does.
-          int* slot = st->kind == sSETLOCAL ? &int_stack[int_base + st->a] : &int_storage[st->a];
-          switch (st->op) {
-            case asgSET: {
-              int v = eval();
-              *slot = v;
-              break;
-            }
-            case asgINC: *slot = Wrap((int64_t)*slot + 1); break;
-            case asgDEC: *slot = Wrap((int64_t)*slot - 1); break;
-            case asgADD: {
-              int cur = *slot;
-              *slot = Wrap((int64_t)cur + eval());
-              break;
-            }
-            default: {
-              int cur = *slot;
-              *slot = Wrap((int64_t)cur - eval());
-              break;
-            }
-          }
-          break;
-        }
-        default:
-          AssignDecoded(core, *st);
-          st = &xstmts_[core][sid - 1];
-          break;
-      }
-      pc_ = st->next;
-      sid = st->next_sid ? st->next_sid : Link(core, sid, false);
-      continue;
-    }
-    int at = pc_;
-    int op = GrabC();
-    switch (op) {
-      case opRETURN:
-        return;
-      case opASSIGN:
-        HandleAssign();
-        break;
-      case opIF: {
-        int value = ResolveOperand();
-        int target = GrabD();
-        if (!value) Jump(target);
-        break;
-      }
-      case opGOTO:
-        Jump(GrabD());
-        break;
-      case opSWITCH:
-        if (HandleSwitch()) return;
-        break;
-      case opLIBFUNC:
-        HandleLibFunc();
-        break;
-      case opUSERFUNC:
-        HandleUserFuncCall();
-        break;
-      case opRETVALUE:
-        int_return = ResolveOperand();
-        break;
-      case opRETSTRING: {
-        // Into a temporary: the expression may itself read the register.
-        std::string value;
-        ResolveStringInto(value);
-        string_return.std().swap(value);
-        break;
-      }
-      case opPLUGINFUNC:
-        HandlePluginFunc();
-        break;
-      default:
-        hcerr("HCCore::ExecuteBlock() - Invalid opcode! (%d: %d)", at, op);
-    }
-    sid = StmtAt(core, pc_);
+  static void* const kLabels[kStmtKinds] = {
+      &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
+      &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_WALK};
+  uint32_t gen = cache_gen_;
+  XStmt* st;
+  int next, v;
+
+#define H3_DISPATCH()                                                                                  \
+  do {                                                                                                 \
+    if (kLimited) {                                                                                    \
+      if (die) return;                                                                                 \
+      if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached"); \
+    }                                                                                                  \
+    goto* kLabels[st->kind];                                                                           \
+  } while (0)
+#define H3_ADVANCE()                                           \
+  do {                                                         \
+    pc_ = st->next;                                            \
+    st = st->next_st ? st->next_st : Link(core, st, false);    \
+  } while (0)
+#define H3_JUMP()                                              \
+  do {                                                         \
+    pc_ = st->target;                                          \
+    st = st->target_st ? st->target_st : Link(core, st, true); \
+  } while (0)
+  // The value of a statement that may call; next holds its next offset.
+#define H3_VALUE() (next = st->next, EvalExpr(core, st->expr))
+  // After a statement that may have called: on to the statement at offset, checking die.
+#define H3_AFTER_CALL(advance, offset)  \
+  do {                                  \
+    if (gen != cache_gen_) {            \
+      gen = cache_gen_;                 \
+      pc_ = (offset);                   \
+      st = StmtAt(core, pc_);           \
+    } else {                            \
+      advance;                          \
+    }                                   \
+    if (die) return;                    \
+    H3_DISPATCH();                      \
+  } while (0)
+#define H3_SIMPLE() (st->x.fn(*this, st->x))
+
+  if (die) return;
+  st = StmtAt(core, pc_);
+  H3_DISPATCH();
+
+L_RETURN:
+  pc_ = st->next;
+  return;
+L_GOTO:
+  H3_JUMP();
+  H3_DISPATCH();
+L_IF:
+  if (!st->calls) {
+    if (H3_SIMPLE()) H3_ADVANCE();
+    else H3_JUMP();
+    H3_DISPATCH();
+  } else {
+    const int target = st->target;
+    v = H3_VALUE();
+    if (v) H3_AFTER_CALL(H3_ADVANCE(), next);
+    H3_AFTER_CALL(H3_JUMP(), target);
   }
+L_RETVALUE:
+  if (!st->calls) {
+    int_return = H3_SIMPLE();
+    H3_ADVANCE();
+    H3_DISPATCH();
+  }
+  int_return = H3_VALUE();
+  H3_AFTER_CALL(H3_ADVANCE(), next);
+
+  // Locals: the slot is in the stack array, which never moves. The current value is read
+  // before the operand is evaluated, as the byte walk does.
+#define H3_LOCAL() int_stack[int_base + st->a]
+L_LOCALSET:
+  if (!st->calls) {
+    H3_LOCAL() = H3_SIMPLE();
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    int* slot = &H3_LOCAL();
+    *slot = H3_VALUE();
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+L_LOCALINC:
+  H3_LOCAL() = Wrap((int64_t)H3_LOCAL() + 1);
+  H3_ADVANCE();
+  H3_DISPATCH();
+L_LOCALDEC:
+  H3_LOCAL() = Wrap((int64_t)H3_LOCAL() - 1);
+  H3_ADVANCE();
+  H3_DISPATCH();
+L_LOCALADD:
+  if (!st->calls) {
+    int* slot = &H3_LOCAL();
+    *slot = Wrap((int64_t)*slot + H3_SIMPLE());
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    int* slot = &H3_LOCAL();
+    const int cur = *slot;
+    *slot = Wrap((int64_t)cur + H3_VALUE());
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+L_LOCALSUB:
+  if (!st->calls) {
+    int* slot = &H3_LOCAL();
+    *slot = Wrap((int64_t)*slot - H3_SIMPLE());
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    int* slot = &H3_LOCAL();
+    const int cur = *slot;
+    *slot = Wrap((int64_t)cur - H3_VALUE());
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+#undef H3_LOCAL
+
+  // Globals: a call may load system code and replace the storage, so after one the value
+  // goes through the checked write, as the byte walk's.
+#define H3_GLOBAL() int_storage[st->a]
+#define H3_STORE_GLOBAL(a, value)                                   \
+  do {                                                             \
+    const int value_ = (value);                                    \
+    if (gen != cache_gen_) WriteInt(catGLOBAL, a, 0, value_);      \
+    else int_storage[a] = value_;                                  \
+  } while (0)
+L_GLOBALSET:
+  if (!st->calls) {
+    H3_GLOBAL() = H3_SIMPLE();
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    const int a = st->a;
+    v = H3_VALUE();
+    H3_STORE_GLOBAL(a, v);
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+L_GLOBALINC:
+  H3_GLOBAL() = Wrap((int64_t)H3_GLOBAL() + 1);
+  H3_ADVANCE();
+  H3_DISPATCH();
+L_GLOBALDEC:
+  H3_GLOBAL() = Wrap((int64_t)H3_GLOBAL() - 1);
+  H3_ADVANCE();
+  H3_DISPATCH();
+L_GLOBALADD:
+  if (!st->calls) {
+    H3_GLOBAL() = Wrap((int64_t)H3_GLOBAL() + H3_SIMPLE());
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    const int a = st->a, cur = H3_GLOBAL();
+    v = H3_VALUE();
+    H3_STORE_GLOBAL(a, Wrap((int64_t)cur + v));
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+L_GLOBALSUB:
+  if (!st->calls) {
+    H3_GLOBAL() = Wrap((int64_t)H3_GLOBAL() - H3_SIMPLE());
+    H3_ADVANCE();
+    H3_DISPATCH();
+  } else {
+    const int a = st->a, cur = H3_GLOBAL();
+    v = H3_VALUE();
+    H3_STORE_GLOBAL(a, Wrap((int64_t)cur - v));
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+#undef H3_GLOBAL
+#undef H3_STORE_GLOBAL
+
+L_SETARRAY:
+  next = st->next;
+  AssignDecoded(core, *st);
+  H3_AFTER_CALL(H3_ADVANCE(), next);
+L_WALK:
+  if (WalkStatement()) return;
+  gen = cache_gen_;
+  st = StmtAt(core, pc_);
+  if (die) return;
+  H3_DISPATCH();
+
+#undef H3_DISPATCH
+#undef H3_ADVANCE
+#undef H3_JUMP
+#undef H3_VALUE
+#undef H3_AFTER_CALL
+#undef H3_SIMPLE
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -54,18 +55,20 @@ struct XExpr {
   int32_t a0, a1;
   int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
 };
-// Statements decoded once per code offset: the common ones whose decoding cannot fail.
+// Statements decoded once per code offset: the common ones whose decoding cannot fail, and
+// for every other offset a statement that runs the byte walk there.
 struct XStmt {
-  uint8_t kind;     // XStmtKind
+  uint8_t kind;     // XStmtKind: the handler of the statement loop
   uint8_t op;       // assignment operator
+  bool calls;       // may run a call (so may set die or reload code); false: cannot
   int32_t a;        // local index, storage offset or array variable number
   int32_t expr;     // expression id of the condition or value; -1 for none
   int32_t target;   // jump target
   int32_t next;     // offset of the next statement
   int32_t oppos;    // offset just past the assignment operator
   int32_t list, count;  // array index expressions in xlists_
-  int32_t next_sid;     // the statement at next and at target: id + 1, -1 byte walk,
-  int32_t target_sid;   // 0 not looked up yet
+  XStmt* next_st;       // the statements at next and at target; null: not looked up yet
+  XStmt* target_st;
   XExpr x;              // a copy of a simple expression (x.fn set), to evaluate in place
 };
 
@@ -227,14 +230,20 @@ class HCCore {
   bool FollowRedirects(int& core, int& index) const;
 
 
-  int DecodeStmt(int core, int pos);
-  int StmtAt(int core, int pos);
-  int Link(int core, int sid, bool target);
+  template <bool kLimited>
+  void RunBlock();
+  bool WalkStatement();
+  XStmt* DecodeStmt(int core, int pos);
+  bool DecodeStmtAt(int core, int pos, XStmt& st);
+  XStmt* StmtAt(int core, int pos);
+  XStmt* Link(int core, XStmt* st, bool target);
   void AssignDecoded(int core, const XStmt& st);
   int Load(int kind, int a) const;
   int Eval(int core, int id);
-  std::vector<int32_t> sindex_[kCores];  // code offset -> statement id + 1; -1: walk the bytes
-  std::vector<XStmt> xstmts_[kCores];
+  // Statements live in deques: running loops hold pointers to them while more are decoded.
+  std::vector<XStmt*> sindex_[kCores];  // code offset (0..length) -> statement; null: not yet
+  std::deque<XStmt> xstmts_[kCores];
+  uint32_t cache_gen_ = 0;  // counts the drops of the decoded statements
   int DecodeExpr(int core, int pos, int depth);
   bool DecodeOperand(int core, int& p, int depth, XNode& node);
   int EvalExpr(int core, int id);

@@ -24,9 +24,13 @@ enum XStmtKind : uint8_t {
   sGOTO,       // target
   sIF,         // expr, target (condition 0), next (otherwise)
   sRETVALUE,   // expr
-  sSETLOCAL,   // a: local index; op; expr for SET, ADD, SUB
-  sSETGLOBAL,  // a: storage offset; op; expr
+  // a: local index; op; expr for SET, ADD, SUB
+  sLOCALSET, sLOCALINC, sLOCALDEC, sLOCALADD, sLOCALSUB,
+  // a: storage offset; op; expr
+  sGLOBALSET, sGLOBALINC, sGLOBALDEC, sGLOBALADD, sGLOBALSUB,
   sSETARRAY,   // a: variable number; list/count: indexes; op; expr
+  sWALK,       // the byte walk runs the statement
+  kStmtKinds
 };
 
 inline int HCCore::Load(int kind, int a) const {

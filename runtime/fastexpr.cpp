@@ -98,6 +98,7 @@ void HCCore::ClearExprCache() {
     xindex_[core].clear();
     sindex_[core].clear();
     xstmts_[core].clear();
+    cache_gen_++;
     // Running code (a builtin that loads code) may hold decoded forms: they stay.
     if (active_ == 0) {
       xnodes_[core].clear();
@@ -345,18 +346,33 @@ int HCCore::EvalNode(int core, const XNode node) {
 
 namespace h3 {
 
-// The statement at pos in decoded form, or -1 when the byte walk must run it. Jump targets
-// outside the block and invalid operands are left to the byte walk, which reports them.
-int HCCore::DecodeStmt(int core, int pos) {
-  std::vector<int32_t>& index = sindex_[core];
+// The statement at pos (0 .. length of the block) in decoded form; where it cannot be
+// decoded, a statement that runs the byte walk there. Jump targets outside the block and
+// invalid operands are left to the byte walk, which reports them.
+XStmt* HCCore::DecodeStmt(int core, int pos) {
+  std::vector<XStmt*>& index = sindex_[core];
   const int len = code[core].length();
-  if (pos < 0 || pos >= len) return -1;
-  if ((int)index.size() < len + 1) index.resize(len + 1, 0);
-  if (index[pos] != 0) return index[pos];
-  index[pos] = -1;
-  const Reader r{code[core].data(), len};
+  if ((int)index.size() < len + 1) index.resize(len + 1, nullptr);
   XStmt st{};
   st.expr = -1;
+  st.kind = sWALK;
+  if (!DecodeStmtAt(core, pos, st)) {
+    st = XStmt{};
+    st.expr = -1;
+    st.kind = sWALK;
+  }
+  st.calls = st.kind == sWALK || st.kind == sSETARRAY || (st.expr >= 0 && !xexprs_[core][st.expr].fn);
+  if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
+  xstmts_[core].push_back(st);
+  if (pos < 0 || pos > len) return &xstmts_[core].back();
+  index[pos] = &xstmts_[core].back();
+  return index[pos];
+}
+
+bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
+  const int len = code[core].length();
+  if (pos < 0 || pos >= len) return false;
+  const Reader r{code[core].data(), len};
   int p = pos, op;
   r.Byte(p, op);
   auto expr = [&](int& id) {
@@ -372,75 +388,68 @@ int HCCore::DecodeStmt(int core, int pos) {
       break;
     case opGOTO:
       st.kind = sGOTO;
-      if (!target(st.target)) return -1;
+      if (!target(st.target)) return false;
       break;
     case opIF:
       st.kind = sIF;
-      if (!expr(st.expr) || !target(st.target)) return -1;
+      if (!expr(st.expr) || !target(st.target)) return false;
       break;
     case opRETVALUE:
       st.kind = sRETVALUE;
-      if (!expr(st.expr)) return -1;
+      if (!expr(st.expr)) return false;
       break;
     case opASSIGN: {
       int category, number;
-      if (!r.Byte(p, category) || !r.D(p, number)) return -1;
+      if (!r.Byte(p, category) || !r.D(p, number)) return false;
+      int base;  // the kind of asgSET for a local or global target
       if (category == catLOCAL) {
-        if ((unsigned)number > kMaxLocalInt) return -1;
-        st.kind = sSETLOCAL;
+        if ((unsigned)number > kMaxLocalInt) return false;
+        base = sLOCALSET;
         st.a = number;
       } else if (category == catGLOBAL || category == catARRAY) {
-        if (number < 0 || number >= (int)global_ints.size()) return -1;
+        if (number < 0 || number >= (int)global_ints.size()) return false;
         const int_t& var = global_ints[number];
         if (category == catGLOBAL || var.dimcount == 0) {
-          if (var.offset < 0 || var.offset >= int_storage_size) return -1;
-          st.kind = sSETGLOBAL;
+          if (var.offset < 0 || var.offset >= int_storage_size) return false;
+          base = sGLOBALSET;
           st.a = var.offset;
         } else {
-          st.kind = sSETARRAY;
+          base = -1;
           st.a = number;
           std::vector<int32_t> ids(var.dimcount);
           for (int i = 0; i < var.dimcount; i++)
-            if (!expr(ids[i])) return -1;
+            if (!expr(ids[i])) return false;
           st.list = (int)xlists_[core].size();
           st.count = var.dimcount;
           xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
         }
       } else {
-        return -1;
+        return false;
       }
-      if (!r.Byte(p, op) || op < asgSET || op > asgSUB) return -1;
+      if (!r.Byte(p, op) || op < asgSET || op > asgSUB) return false;
       st.op = (uint8_t)op;
+      st.kind = base < 0 ? (uint8_t)sSETARRAY : (uint8_t)(base + (op - asgSET));
       st.oppos = p;
-      if ((op == asgSET || op == asgADD || op == asgSUB) && !expr(st.expr)) return -1;
+      if ((op == asgSET || op == asgADD || op == asgSUB) && !expr(st.expr)) return false;
       break;
     }
     default:
-      return -1;
+      return false;
   }
   st.next = p;
-  if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
-  xstmts_[core].push_back(st);
-  index[pos] = (int)xstmts_[core].size();
-  return index[pos];
+  return true;
 }
 
-}  // namespace h3
-
-namespace h3 {
-
-int HCCore::StmtAt(int core, int pos) {
-  const std::vector<int32_t>& index = sindex_[core];
-  int sid = (unsigned)pos < index.size() ? index[pos] : 0;
-  return sid != 0 ? sid : DecodeStmt(core, pos);
+XStmt* HCCore::StmtAt(int core, int pos) {
+  const std::vector<XStmt*>& index = sindex_[core];
+  XStmt* st = (unsigned)pos < index.size() ? index[pos] : nullptr;
+  return st ? st : DecodeStmt(core, pos);
 }
 
-// Looks up and remembers the statement that follows sid (or that its jump reaches).
-int HCCore::Link(int core, int sid, bool target) {
-  const XStmt& st = xstmts_[core][sid - 1];
-  int next = StmtAt(core, target ? st.target : st.next);
-  XStmt& again = xstmts_[core][sid - 1];  // decoding may have moved the table
-  (target ? again.target_sid : again.next_sid) = next;
+// Looks up and remembers the statement that follows st (or that its jump reaches).
+XStmt* HCCore::Link(int core, XStmt* st, bool target) {
+  XStmt* next = StmtAt(core, target ? st->target : st->next);
+  (target ? st->target_st : st->next_st) = next;
   return next;
 }
 
