@@ -247,7 +247,7 @@ class HCCore {
   int DecodeExpr(int core, int pos, int depth);
   bool DecodeOperand(int core, int& p, int depth, XNode& node);
   int EvalExpr(int core, int id);
-  int EvalNode(int core, XNode node);
+  int EvalNode(int core, const XNode& node);
   void ClearExprCache();
   std::vector<int32_t> xindex_[kCores];  // code offset -> expression id + 1; -1: walk the bytes
   std::vector<XNode> xnodes_[kCores];

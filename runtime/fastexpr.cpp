@@ -262,19 +262,22 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
 
 int HCCore::EvalExpr(int core, int id) {
   CheckNesting();
-  const XExpr e = xexprs_[core][id];
+  const XExpr& e = xexprs_[core][id];
+  const int first = e.first, count = e.count, end = e.end;
   active_++;
-  int acc = EvalNode(core, xnodes_[core][e.first]);
-  for (int k = 1; k < e.count; k++) {
-    const XNode n = xnodes_[core][e.first + k];
+  // Copies of the nodes: evaluating one may decode more and move the table.
+  XNode n = xnodes_[core][first];
+  int acc = EvalNode(core, n);
+  for (int k = 1; k < count; k++) {
+    n = xnodes_[core][first + k];
     acc = Combine(n.cmb, acc, EvalNode(core, n));
   }
   active_--;
-  pc_ = e.end;
+  pc_ = end;
   return acc;
 }
 
-int HCCore::EvalNode(int core, const XNode node) {
+int HCCore::EvalNode(int core, const XNode& node) {
   int v;
   switch (node.kind) {
     case xIMM: v = node.a; break;
@@ -467,7 +470,9 @@ void HCCore::CallDecoded(int caller_core, const XNode& node) {
   const int saved_int_base = int_base, saved_string_base = string_base;
   const int frame_int = int_sp, frame_string = string_sp;
   for (int i = 0; i < numlocals; i++) {
-    PushInt(i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0);
+    const int value = i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0;
+    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
+    int_stack[int_sp++] = value;
     if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
     string_stack[string_sp++].std().clear();
   }
