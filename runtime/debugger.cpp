@@ -2,6 +2,8 @@
 // over a copy of the frame that was showing when the breakpoint was hit.
 #include "runtime/debugger.h"
 
+#include <memory>
+
 #include "core/startup.h"
 #include "core/timer.h"
 #include "graphics/draw.h"
@@ -70,16 +72,16 @@ void DebugBreakpoint(const char* message) {
   engine_paused = true;
   int saved_time = systemtime;
   SetLucent(0);
-  image* frame = new image(screen->width, screen->height);
-  Blit(0, 0, screen, frame);
+  // Freed also when a fatal error unwinds the wait (tests throw).
+  std::unique_ptr<image> frame(new image(screen->width, screen->height));
+  Blit(0, 0, screen, frame.get());
   StackTrace window(3, 3, 180, 80, "Stack Trace");
   do {
     UpdateControls();
-    Blit(0, 0, frame, screen);
+    Blit(0, 0, frame.get(), screen);
     window.render();
     ShowPage();
   } while (!keys[SCAN_ESC]);
-  delete frame;
   keys[SCAN_ESC] = 0;
   systemtime = saved_time;
   engine_paused = false;

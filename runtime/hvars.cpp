@@ -1,6 +1,7 @@
 // Engine variables: the rows of libvars.def read and written as engine state, the string
 // rows, and the script's own globals looked up by name.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/startup.h"
@@ -24,6 +25,13 @@ namespace {
 // Layer accessors: every layer is invalid without a map.
 bool ValidLayer(int l) { return current_map != nullptr && l >= 0 && false; }
 
+// The wheel is a float: an int written to it may round up past the int range.
+int WheelAsInt() {
+  if (mwheel >= 2147483648.0f) return INT32_MAX;
+  if (mwheel <= -2147483648.0f) return INT32_MIN;
+  return (int)mwheel;
+}
+
 int DmaWidth(int row) {
   switch (row) {
     case hv_dma_byte:
@@ -46,7 +54,7 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
       case hv_mouse_l: return mouse_l;
       case hv_mouse_r: return mouse_r;
       case hv_mouse_m: return mouse_m;
-      case hv_mouse_w: return (int)mwheel;
+      case hv_mouse_w: return WheelAsInt();
       case hv_sysdate_year: return getYear();
       case hv_sysdate_month: return getMonth();
       case hv_sysdate_day: return getDay();

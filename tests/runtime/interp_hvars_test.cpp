@@ -5,6 +5,7 @@
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "input/keyboard.h"
+#include "input/mouse.h"
 #include "runtime/hc_asm.h"
 #include "runtime/scriptmem.h"
 #include "runtime/tables.h"
@@ -49,6 +50,9 @@ TEST(InterpHVars, WriteRulesOfTheIntRows) {
       {"timer += 5", Code().Add(SetHVar0(hv_timer, 10)).B(opASSIGN).B(catHVAR0).D(hv_timer).B(asgADD).Add(E({Imm(5)})), HVar0(hv_timer), 15},
       {"camera", Code().Add(SetHVar0(hv_xwin, -50)).Add(SetHVar0(hv_cameratracking, 3)), HVar0(hv_xwin), -50},
       {"up keeps the low byte", SetHVar0(hv_up, 257), HVar0(hv_up), 1},
+      {"mouse.w is kept as a float", SetHVar0(hv_mouse_w, 16777217), HVar0(hv_mouse_w), 16777216},
+      {"mouse.w rounded past the int range reads the largest int", SetHVar0(hv_mouse_w, 2147483647), HVar0(hv_mouse_w), 2147483647},
+      {"mouse.w below the int range", SetHVar0(hv_mouse_w, -2147483647 - 1), HVar0(hv_mouse_w), -2147483647 - 1},
   };
   for (const Case& c : cases) {
     auto [value, error] = RunBody(c.stmts, c.read);
@@ -57,6 +61,7 @@ TEST(InterpHVars, WriteRulesOfTheIntRows) {
   }
   cameratracking = 1;
   xwin = 0;
+  mwheel = 0;
 }
 
 TEST(InterpHVars, NoMapDefaults) {
