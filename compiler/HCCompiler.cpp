@@ -70,20 +70,19 @@ HCCompiler::HCCompiler(bool quiet) : quiet_(quiet) {
     b->name = row.name;
     for (const char* a = row.argtypes; *a; a++) b->argtypes += (char)(*a - '0');
     b->numargs = (unsigned char)b->argtypes.size();
-    builtin_index_.add_first(b->name.c_str(), (int)builtins.size());
+    Symbol& sym = symbols_.entry(b->name.c_str());
+    if (sym.builtin < 0) sym.builtin = (int)builtins.size();
     builtins.push_back(b);
   }
   for (const libvar_row& row : libvars) {
     HVar* v = new HVar();
     v->name = row.name;
     v->dimcount = (int)strlen(row.dims);
-    hvar_index_.add_first(v->name.c_str(), (int)hvars.size());
+    Symbol& sym = symbols_.entry(v->name.c_str());
+    if (sym.hvar < 0) sym.hvar = (int)hvars.size();
     hvars.push_back(v);
   }
-  for (const hdef_row& row : hdefs) {
-    define_index_.emplace(row.name, (int)defines.size());
-    defines.push_back(new Define(row.name, row.value));
-  }
+  for (const hdef_row& row : hdefs) AddDefine(row.name, row.value);
   compiling_system = false;
   Init_pptbl();
   Init_Lexical();
@@ -97,10 +96,7 @@ HCCompiler::~HCCompiler() {
   for (HVar* v : hvars) delete v;
   for (int_t* v : global_ints) delete v;
   for (string_t* v : global_strings) delete v;
-  for (struct_definition* s : structs) {
-    for (struct_element* e : s->elements) delete e;
-    delete s;
-  }
+  for (struct_definition* s : structs) delete s;
   for (struct_instance* s : struct_instances) delete s;
   for (int core = 0; core < 3; core++) FreeFunctions(core, 0);
   vprint("Done.");

@@ -2,8 +2,10 @@
 // compile driver that writes system.xhc and the code blocks of map files. Global `hcc`.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +52,14 @@ struct HVar {
 };
 
 struct struct_definition {
+  struct_definition() = default;
+  struct_definition(const struct_definition&) = delete;
+  struct_definition& operator=(const struct_definition&) = delete;
+  ~struct_definition() {
+    for (struct_element* e : elements) delete e;
+  }
   char name[NAME_LEN] = {};
-  std::vector<struct_element*> elements;
+  std::vector<struct_element*> elements;  // owned
 };
 
 struct struct_instance {
@@ -69,21 +77,45 @@ struct debug_location {
   int line = 0;
 };
 
+// A function as the compiler keeps it: the fields of function_t, with room for the locals
+// it has rather than for the most a record can hold (a function_t is 8 KB, which adds up in
+// big scripts). write() puts out the function_t the code files carry.
+struct script_function {
+  script_function() = default;
+  explicit script_function(const function_t& f);
+  const char* localname(int i) const { return localnames[(size_t)i].data(); }
+  void add_local(unsigned char type, const char* name);  // numlocals grows by one
+  void drop_locals_from(int n);                          // numlocals becomes n
+  function_t record() const;
+  bool write(ByteSink& out) const { return record().write(out); }
+
+  char name[NAME_LEN] = {};
+  unsigned char localtypes[MAX_LOCALS] = {};  // type code of each local, parameters first
+  std::vector<std::array<char, NAME_LEN>> localnames;  // numlocals of them, same order
+  int numargs = 0;
+  int numlocals = 0;
+  int returntype = 0;
+  int codeofs = 0;
+  int codeend = 0;
+  unsigned char core = 0;
+};
+
 // The functions of one core with a by-name index of the last one of each name, which is
 // what every lookup wants (a later definition hides an earlier one).
 class FunctionList {
  public:
   int size() const { return (int)items_.size(); }
-  function_t* operator[](int i) const { return items_[i]; }
-  void push(function_t* f);
+  script_function* operator[](int i) const { return items_[i]; }
+  void push(script_function* f);
   void clear();               // forgets the records; the owner frees them
   void truncate(int n);       // forgets every record from position n on
-  int last(const char* name) const;  // position of the last of that name, or -1
-  std::vector<function_t*>& items() { return items_; }
+  int last(const char* name) const { return by_name_.find(name); }  // the last of that name, or -1
+  int last(const NameIndex::Key& key) const { return by_name_.find(key); }
+  std::vector<script_function*>& items() { return items_; }
   void swap(FunctionList& other);
 
  private:
-  std::vector<function_t*> items_;
+  std::vector<script_function*> items_;
   NameIndex by_name_;
 };
 
@@ -175,12 +207,20 @@ class HCCompiler {
   bool Expect(const char* text);
   void GetIdentifierToken();
   static bool IsKeyword(const char* text);
-  static bool streq(const char* a, const char* b);
+  static bool streq(const char* a, const char* b) {
+    // Most comparisons fail at the first character.
+    unsigned char x = (unsigned char)a[0], y = (unsigned char)b[0];
+    if (x != y && (x | 32) != (y | 32)) return false;
+    return streq_rest(a, b);
+  }
+  static bool streq_rest(const char* a, const char* b);
   int hextoi(char* text);
   bool IsNumberChar(unsigned char c) const { return chr_table[c] == 2; }
   bool IsHexNumberChar(unsigned char c) const;
 
-  char token[2051] = {};
+  // The current token's text, NUL-terminated: one of two buffers of 2051 bytes, so that a
+  // peek can read the next token beside it (see Peek).
+  char* token = token_buf_[0];
   int token_value = 0;
   int srcofs = 0;
   int linenum = 0;
@@ -190,14 +230,14 @@ class HCCompiler {
   void ScanPass(scan_t mode);
   void CheckNameDup(const char* name);
   void CheckIdentifier(const char* name);
-  function_t* FetchFunction(const char* name);
+  script_function* FetchFunction(const char* name);
 
   int id_type = 0, id_subtype = 0, id_dims = 0, id_index = 0, id_core = 0, id_access = 0;
   int target_core = 0;
   std::vector<int> visible_cores;
   int first_new_function = 0;
   bool own_core_only = false;
-  function_t* current_function = nullptr;
+  script_function* current_function = nullptr;
   int current_return_type = 0;
 
   // --- Expressions and statements
@@ -228,7 +268,17 @@ class HCCompiler {
   void pp_include(const char*& p);
   void pp_define(const char*& p);
   void pp_emit(const void* bytes, int n);
-  std::unordered_map<std::string, int> define_index_;
+  // Views of the names in `defines`, whose records never move or change their name.
+  std::unordered_map<std::string_view, int> define_index_;
+  // For each first character, the lengths of the macro names that start with it (bit 63:
+  // 63 or more), so that most identifiers are known to be no macro without a lookup.
+  uint64_t macro_lengths_[256] = {};
+  static uint64_t LengthBit(int n) { return uint64_t(1) << (n < 63 ? n : 63); }
+  void AddDefine(const char* name, const char* value);
+  bool MacroMayBe(const char* name, int n) const;
+  std::vector<unsigned char> pp_buf_;  // the stream being built, pp_len_ bytes of it
+  size_t pp_len_ = 0;
+  unsigned char* pp_room(int n);       // n more bytes at the end of the stream
   std::string pp_file_;  // file and line being preprocessed, for errline
   int pp_line_ = 0;
   bool preprocessing_ = false;
@@ -236,9 +286,38 @@ class HCCompiler {
   // Lexer
   unsigned char at(int ofs) const { return ofs >= 0 && ofs < srclen_ ? src_[ofs] : 0; }
   bool AtEnd();
+  // ParseWhitespace for the common cases inline: nothing, or one space, before the token.
+  void SkipBlank() {
+    if (srcofs >= 0 && srcofs + 1 < srclen_) {
+      unsigned char c = src_[srcofs];
+      if (c > 32) return;
+      if (c == ' ' && src_[srcofs + 1] > 32) {
+        srcofs++;
+        return;
+      }
+    }
+    ParseWhitespace();
+  }
   // The next token's text, read as NextIs reads it; valid until the next lexer call.
-  const char* Peek();
-  std::string peek_, peek_save_;
+  const char* Peek() {
+    int save = srcofs;
+    SkipBlank();
+    if (cache_at_ == srcofs) {
+      srcofs = save;
+      return cache_text_;
+    }
+    return PeekUncached(save);
+  }
+  const char* PeekUncached(int save);
+  void set_text(const unsigned char* text, int length);
+  // The token read last (by GetToken or Peek) is kept: its start, end, value and buffer.
+  // Every token but the byte that starts none depends only on the bytes from its start, so
+  // reading at that start again takes it as it is.
+  void claim_token();  // the current buffer is about to be written
+  char token_buf_[2][2051] = {};
+  char* cache_text_ = nullptr;
+  int cache_at_ = -1, cache_end_ = 0, cache_value_ = 0;
+  int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
   void ParseIdentifier();
   void ParseNumber();
   void ParsePunc();
@@ -258,14 +337,17 @@ class HCCompiler {
   void CollectInitializer(std::string& text);
   void SkipRawString();
   void SkipBrackets();
+  // Reads on to just past the next token that is the one-character punctuation `target`,
+  // as "read tokens until the next is target, then read it" does; false, with nothing
+  // read, when that needs the token reader itself.
+  bool SkipToToken(unsigned char target);
   void SkipDeclare();
   void SkipVariables();
   void AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                  const std::string& initializer, bool trace);
   int FindGlobal(bool is_string, const char* name) const;
   struct_definition* FindStruct(const char* name) const;
-  NameIndex builtin_index_, hvar_index_, int_index_, string_index_, struct_index_,
-      instance_index_;
+  SymbolIndex symbols_;  // builtins, engine variables, globals, struct types and instances
   // Where each global's initializer was declared, for the statement record.
   std::vector<std::pair<std::string, int>> int_decl_at_, string_decl_at_;
 

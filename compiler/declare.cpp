@@ -16,9 +16,48 @@ constexpr int kMaxInitializerText = 1023;
 
 }  // namespace
 
+// --- Function records
+
+script_function::script_function(const function_t& f) {
+  memcpy(name, f.name, sizeof name);
+  numargs = f.numargs;
+  returntype = f.returntype;
+  codeofs = f.codeofs;
+  codeend = f.codeend;
+  core = f.core;
+  int n = f.numlocals < 0 ? 0 : f.numlocals > MAX_LOCALS ? MAX_LOCALS : f.numlocals;
+  for (int i = 0; i < n; i++) add_local(f.localtypes[i], f.localnames[i]);
+}
+
+void script_function::add_local(unsigned char type, const char* local) {
+  localtypes[numlocals++] = type;
+  std::array<char, NAME_LEN> n{};
+  memcpy(n.data(), local, strnlen(local, MAX_NAME));
+  localnames.push_back(n);
+}
+
+void script_function::drop_locals_from(int n) {
+  numlocals = n;
+  localnames.resize((size_t)n);
+}
+
+function_t script_function::record() const {
+  function_t r;
+  memcpy(r.name, name, sizeof name);
+  memcpy(r.localtypes, localtypes, (size_t)numlocals);
+  for (int i = 0; i < numlocals; i++) memcpy(r.localnames[i], localnames[(size_t)i].data(), NAME_LEN);
+  r.numargs = numargs;
+  r.numlocals = numlocals;
+  r.returntype = returntype;
+  r.codeofs = codeofs;
+  r.codeend = codeend;
+  r.core = core;
+  return r;
+}
+
 // --- Function lists
 
-void FunctionList::push(function_t* f) {
+void FunctionList::push(script_function* f) {
   items_.push_back(f);
   by_name_.add_last(f->name, (int)items_.size() - 1);
 }
@@ -35,18 +74,16 @@ void FunctionList::truncate(int n) {
   for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name, i);
 }
 
-int FunctionList::last(const char* name) const { return by_name_.find(name); }
-
 void FunctionList::swap(FunctionList& other) {
   items_.swap(other.items_);
   std::swap(by_name_, other.by_name_);
 }
 
-void HCCompiler::PushFunction(int core, const function_t& f) { functions[core].push(new function_t(f)); }
+void HCCompiler::PushFunction(int core, const function_t& f) { functions[core].push(new script_function(f)); }
 
 void HCCompiler::ClearFunctionList(int core) { FreeFunctions(core, 0); }
 
-function_t* HCCompiler::FetchFunction(const char* name) {
+script_function* HCCompiler::FetchFunction(const char* name) {
   int i = functions[target_core].last(name);
   return i < 0 ? nullptr : functions[target_core][i];
 }
@@ -54,12 +91,13 @@ function_t* HCCompiler::FetchFunction(const char* name) {
 // --- Lookups
 
 int HCCompiler::FindGlobal(bool is_string, const char* name) const {
-  return is_string ? string_index_.find(name) : int_index_.find(name);
+  const Symbol* sym = symbols_.find(name);
+  return !sym ? -1 : is_string ? sym->gstring : sym->gint;
 }
 
 struct_definition* HCCompiler::FindStruct(const char* name) const {
-  int i = struct_index_.find(name);
-  return i < 0 ? nullptr : structs[i];
+  const Symbol* sym = symbols_.find(name);
+  return sym && sym->structdef >= 0 ? structs[sym->structdef] : nullptr;
 }
 
 void HCCompiler::CheckNameDup(const char* name) {
@@ -67,49 +105,51 @@ void HCCompiler::CheckNameDup(const char* name) {
     raise("%s(%d) : syntax error: expecting identifier; keyword not allowed here: %s", curfile, linenum, name);
   if (strlen(name) > MAX_NAME)
     raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
-  bool taken = builtin_index_.find(name) >= 0 || functions[target_core].last(name) >= first_new_function;
+  NameIndex::Key key(name);
+  const Symbol* sym = symbols_.find(key);
+  bool taken = (sym && sym->any()) || functions[target_core].last(key) >= first_new_function;
   if (!taken && !own_core_only)
     for (int c : visible_cores)
-      if (c != target_core && functions[c].last(name) >= 0) taken = true;
-  taken = taken || hvar_index_.find(name) >= 0 || int_index_.find(name) >= 0 ||
-          string_index_.find(name) >= 0 || struct_index_.find(name) >= 0 || instance_index_.find(name) >= 0;
+      if (c != target_core && functions[c].last(key) >= 0) taken = true;
   if (taken) raise("%s(%d): %s is already defined. Please choose a unique name.", curfile, linenum, name);
 }
 
 void HCCompiler::CheckIdentifier(const char* name) {
+  NameIndex::Key key(name);
+  const Symbol* sym = symbols_.find(key);
   int i;
-  if ((i = builtin_index_.find(name)) >= 0) {
+  if (sym && (i = sym->builtin) >= 0) {
     id_type = 1, id_subtype = 1, id_index = i;
     return;
   }
   for (int c : visible_cores) {
-    if ((i = functions[c].last(name)) >= 0) {
+    if ((i = functions[c].last(key)) >= 0) {
       id_type = 2, id_subtype = 2, id_core = c, id_index = i;
       return;
     }
   }
-  if ((i = hvar_index_.find(name)) >= 0) {
+  if (sym && (i = sym->hvar) >= 0) {
     id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
     return;
   }
-  if ((i = int_index_.find(name)) >= 0) {
+  if (sym && (i = sym->gint) >= 0) {
     id_type = 3, id_subtype = 5, id_index = i, id_dims = global_ints[i]->size > 0;
     return;
   }
-  if ((i = string_index_.find(name)) >= 0) {
+  if (sym && (i = sym->gstring) >= 0) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
     return;
   }
   if (current_function) {
-    for (i = 0; i < current_function->numlocals && i < MAX_LOCALS; i++) {
-      if (streq(current_function->localnames[i], name)) {
+    for (i = 0; i < current_function->numlocals; i++) {
+      if (streq(current_function->localname(i), name)) {
         id_type = 3, id_subtype = current_function->localtypes[i] == typeINT ? 7 : 8;
         id_index = i, id_dims = 0;
         return;
       }
     }
   }
-  if ((i = instance_index_.find(name)) >= 0) {
+  if (sym && (i = sym->instance) >= 0) {
     id_type = 9, id_subtype = 9, id_index = i, id_dims = struct_instances[i]->arraysize;
     return;
   }
@@ -133,7 +173,8 @@ void HCCompiler::CheckIdentifier(const char* name) {
     GetToken(2);
     dotted += '.';
     dotted += token;
-    if ((i = hvar_index_.find(dotted.c_str())) >= 0) {
+    const Symbol* dot = symbols_.find(dotted.c_str());
+    if (dot && (i = dot->hvar) >= 0) {
       id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
       return;
     }
@@ -150,8 +191,7 @@ void HCCompiler::ScanPass(scan_t mode) {
     for (string_t* v : global_strings) delete v;
     global_ints.clear();
     global_strings.clear();
-    int_index_.clear();
-    string_index_.clear();
+    symbols_.forget_globals();
     int_decl_at_.clear();
     string_decl_at_.clear();
     next_int_offset = next_string_offset = 0;
@@ -236,14 +276,16 @@ void HCCompiler::AddGlobal(bool is_string, const char* name, int size, int dimco
   for (int i = 0; i < dimcount; i++) v->dims[i] = dims[i];
   v->initializer = initializer;
   if (is_string) {
-    string_index_.add_first(name, (int)global_strings.size());
+    Symbol& sym = symbols_.entry(name);
+    if (sym.gstring < 0) sym.gstring = (int)global_strings.size();
     global_strings.push_back((string_t*)v);
     string_decl_at_.push_back({curfile, linenum});
     if (trace)
       vprint("string %15s: offset %8d, size %6d, initializer: %s \n", v->name, v->offset, v->size,
              initializer.c_str());
   } else {
-    int_index_.add_first(name, (int)global_ints.size());
+    Symbol& sym = symbols_.entry(name);
+    if (sym.gint < 0) sym.gint = (int)global_ints.size();
     global_ints.push_back((int_t*)v);
     int_decl_at_.push_back({curfile, linenum});
     if (trace)
@@ -283,7 +325,7 @@ void HCCompiler::ParseIntDecl(scan_t mode, bool is_string) {
 }
 
 void HCCompiler::ParseFuncDecl(scan_t mode) {
-  std::unique_ptr<function_t> f(new function_t());
+  std::unique_ptr<script_function> f(new script_function());
   if (TokenIs("void"))
     f->returntype = typeVOID;
   else if (TokenIs("int"))
@@ -314,9 +356,8 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
     if (streq(token, f->name))
       raise("%s(%d) : error: '%s' : variable has same name as function", curfile, linenum, token);
     for (int i = 0; i < n; i++)
-      if (streq(token, f->localnames[i])) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
-    f->localtypes[n] = type;
-    SetName(f->localnames[n], token);
+      if (streq(token, f->localname(i))) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+    f->add_local(type, token);
     n++;
     if (NextIs(",")) {
       GetToken();
@@ -369,7 +410,8 @@ void HCCompiler::ParseStructDecl(scan_t mode) {
     Expect(";");
   }
   vprint("struct type declare %s: %d elements \n", def->name, (int)def->elements.size());
-  struct_index_.add_first(def->name, (int)structs.size());
+  Symbol& sym = symbols_.entry(def->name);
+  if (sym.structdef < 0) sym.structdef = (int)structs.size();
   structs.push_back(def.release());
   Expect("}");
   if (NextIs(";")) GetToken();
@@ -402,7 +444,8 @@ void HCCompiler::ParseStructInstance(scan_t mode) {
       raise("%s(%d): %s.%s has more than %d dimensions", curfile, linenum, inst->name, e->name, MAX_DIMS);
   }
   struct_instance* in = inst.release();
-  instance_index_.add_first(in->name, (int)struct_instances.size());
+  Symbol& sym = symbols_.entry(in->name);
+  if (sym.instance < 0) sym.instance = (int)struct_instances.size();
   struct_instances.push_back(in);
   vprint("struct instance declared %s of type %s (%d arraysize) \n", in->name, def->name, in->arraysize);
   for (struct_element* e : def->elements) {
@@ -424,25 +467,6 @@ void HCCompiler::ParseStructInstance(scan_t mode) {
 void HCCompiler::SkipRawString() {
   while (srcofs < srclen_ && at(srcofs) != '"') srcofs++;
   srcofs++;
-}
-
-void HCCompiler::SkipBrackets() {
-  // Kept as a list of the open blocks rather than by recursion, so that no nesting depth
-  // can exhaust the stack; the innermost open block is the one reported.
-  std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
-  while (!open.empty()) {
-    if (NextIs("}")) {
-      GetToken();
-      open.pop_back();
-      continue;
-    }
-    if (AtEnd()) raise("%s(%d): No matching bracket.", open.back().first.c_str(), open.back().second);
-    GetToken();
-    if (TokenIs("\""))
-      SkipRawString();
-    else if (TokenIs("{"))
-      open.push_back({curfile, linenum});
-  }
 }
 
 void HCCompiler::SkipDeclare() {

@@ -33,19 +33,20 @@ int Level1(const char* t) {
 
 // Level 2, comparisons; = stands for == as well.
 int Level2(const char* t) {
-  if (strcmp(t, "=") == 0) return cmbEQUAL;
-  if (strcmp(t, "!=") == 0) return cmbNOTEQUAL;
-  if (strcmp(t, ">") == 0) return cmbGREATER;
-  if (strcmp(t, ">=") == 0) return cmbGREATEREQUAL;
-  if (strcmp(t, "<") == 0) return cmbLESS;
-  if (strcmp(t, "<=") == 0) return cmbLESSEQUAL;
-  return 0;
+  bool eq = t[1] == '=' && !t[2];
+  switch (t[0]) {
+    case '=': return t[1] ? 0 : cmbEQUAL;
+    case '!': return eq ? cmbNOTEQUAL : 0;
+    case '>': return !t[1] ? cmbGREATER : eq ? cmbGREATEREQUAL : 0;
+    case '<': return !t[1] ? cmbLESS : eq ? cmbLESSEQUAL : 0;
+    default: return 0;
+  }
 }
 
 // Level 3, logical, of equal rank.
 int Level3(const char* t) {
-  if (strcmp(t, "&&") == 0) return cmbLOGAND;
-  if (strcmp(t, "||") == 0) return cmbLOGOR;
+  if (t[0] == '&' && t[1] == '&' && !t[2]) return cmbLOGAND;
+  if (t[0] == '|' && t[1] == '|' && !t[2]) return cmbLOGOR;
   return 0;
 }
 
@@ -376,7 +377,7 @@ void HCCompiler::HandleLibraryFunc(int index) {
 }
 
 void HCCompiler::HandleUserFunc(int core, int index) {
-  const function_t* f = functions[core][index];
+  const script_function* f = functions[core][index];
   int numargs = f->numargs < 0 ? 0 : f->numargs > MAX_LOCALS ? MAX_LOCALS : f->numargs;
   unsigned char types[MAX_LOCALS];
   memcpy(types, f->localtypes, sizeof types);

@@ -35,9 +35,13 @@ const char* const kKeywords[] = {"int", "string", "void", "struct", "for", "whil
 
 }  // namespace
 
-void HCCompiler::bind_source() {
-  src_ = source.data();
-  srclen_ = source.length();
+void HCCompiler::bind_source() { set_text(source.data(), source.length()); }
+
+void HCCompiler::set_text(const unsigned char* text, int length) {
+  src_ = text;
+  srclen_ = length;
+  cache_at_ = -1;
+  ws_from_ = -1;
 }
 
 void HCCompiler::Init_Lexical() {
@@ -59,7 +63,7 @@ bool HCCompiler::IsKeyword(const char* text) {
   return false;
 }
 
-bool HCCompiler::streq(const char* a, const char* b) {
+bool HCCompiler::streq_rest(const char* a, const char* b) {
   for (;; a++, b++) {
     char x = *a, y = *b;
     if (x >= 'A' && x <= 'Z') x = (char)(x + 32);
@@ -93,27 +97,44 @@ int HCCompiler::hextoi(char* text) {
 }
 
 void HCCompiler::ParseWhitespace() {
-  for (;;) {
-    unsigned char c = at(srcofs);
-    if (c >= 3 && c <= 32) {
-      srcofs++;
+  // A peek reads the blanks and tags before a token, and the read after it reads them
+  // again: the last stretch read is kept, with the line its tags gave.
+  if (srcofs == ws_from_ && ws_from_ >= 0) {
+    srcofs = ws_to_;
+    if (ws_line_ >= 0) linenum = ws_line_;
+    return;
+  }
+  int from = srcofs, line = -1;
+  bool file = false;
+  int i = srcofs < 0 ? srclen_ : srcofs;
+  const unsigned char* s = src_;
+  while (i < srclen_) {
+    unsigned c = s[i];
+    if (c - 3u <= 29u) {  // 3..32: LF, CR, tab, space and the other control bytes
+      i++;
+    } else if (c == 2) {
+      i++;
+      linenum = srclen_ - i < 4 ? 0 : (int)((uint32_t)s[i] | (uint32_t)s[i + 1] << 8 | (uint32_t)s[i + 2] << 16 |
+                                           (uint32_t)s[i + 3] << 24);
+      i += 4;
+      line = linenum;
     } else if (c == 1) {
       int n = 0;
-      for (srcofs++; at(srcofs); srcofs++)
-        if (n < (int)sizeof curfile - 1) curfile[n++] = (char)at(srcofs);
+      for (i++; i < srclen_ && s[i]; i++)
+        if (n < (int)sizeof curfile - 1) curfile[n++] = (char)s[i];
       curfile[n] = 0;
-      srcofs++;
-    } else if (c == 2) {
-      srcofs++;
-      linenum = srclen_ - srcofs < 4 ? 0
-                                     : (int)((uint32_t)src_[srcofs] | (uint32_t)src_[srcofs + 1] << 8 |
-                                             (uint32_t)src_[srcofs + 2] << 16 |
-                                             (uint32_t)src_[srcofs + 3] << 24);
-      srcofs += 4;
+      i++;
+      file = true;
     } else {
-      return;
+      break;
     }
   }
+  if (srcofs < 0) return;
+  srcofs = i;
+  // A stretch with a file tag is not kept: it is rare, and curfile would have to be kept too.
+  ws_from_ = file ? -1 : from;
+  ws_to_ = i;
+  ws_line_ = line;
 }
 
 bool HCCompiler::AtEnd() {
@@ -121,20 +142,38 @@ bool HCCompiler::AtEnd() {
   return at(srcofs) == 0;
 }
 
+void HCCompiler::claim_token() {
+  if (cache_text_ == token) cache_at_ = -1;
+}
+
 void HCCompiler::SetToken(int start, int n) {
-  for (int i = 0; i < n; i++) token[i] = (char)at(start + i);
+  claim_token();
+  if (start >= 0 && start + n <= srclen_) {
+    // Tokens are short; a plain loop beats a library call here.
+    const unsigned char* from = src_ + start;
+    for (int i = 0; i < n; i++) token[i] = (char)from[i];
+  } else {
+    for (int i = 0; i < n; i++) token[i] = (char)at(start + i);
+  }
   token[n] = 0;
 }
 
 void HCCompiler::ParseIdentifier() {
   int start = srcofs;
-  while (chr_table[at(srcofs)] == lxIDENT || chr_table[at(srcofs)] == lxNUMBER) srcofs++;
+  bool odd = false;  // a $ or ' in the run
+  for (;; srcofs++) {
+    unsigned char c = at(srcofs);
+    if (chr_table[c] == lxIDENT) continue;
+    if (chr_table[c] != lxNUMBER) break;
+    odd = odd || c == '$' || c == '\'';
+  }
   int n = srcofs - start;
   if (n == 0)
     raise("%s(%d) : error: only A-Z, 0-9, and underscore allowed in identifiers. found '%c'", curfile,
           linenum, at(srcofs));
   if (n > kMaxToken) raise("%s(%d): token is longer than %d characters", curfile, linenum, kMaxToken);
   SetToken(start, n);
+  if (!odd) return;
   for (const char* c = token; *c; c++) {
     if (*c == '$') raise("%s(%d) : syntax error: '$' not allowed here: %s", curfile, linenum, token);
     if (*c == '\'') raise("%s(%d) : syntax error: single quote not allowed here: %s", curfile, linenum, token);
@@ -153,6 +192,7 @@ void HCCompiler::ParseNumber() {
       return;
     }
     int n = 0;
+    claim_token();
     token[n++] = '\'';
     srcofs++;
     for (;;) {
@@ -183,15 +223,24 @@ void HCCompiler::ParseNumber() {
     return;
   }
   int start = srcofs;
+  bool odd = false;  // a $ or ' after the first character
   if (c == '$') {
-    srcofs++;
-    while (IsHexNumberChar(at(srcofs))) srcofs++;
+    for (srcofs++; IsHexNumberChar(at(srcofs)); srcofs++) odd = odd || at(srcofs) == '$' || at(srcofs) == '\'';
   } else {
-    while (chr_table[at(srcofs)] == lxNUMBER) srcofs++;
+    for (; chr_table[at(srcofs)] == lxNUMBER; srcofs++) odd = odd || at(srcofs) == '$' || at(srcofs) == '\'';
   }
   int n = srcofs - start;
   if (n > kMaxToken) raise("%s(%d): token is longer than %d characters", curfile, linenum, kMaxToken);
   SetToken(start, n);
+  if (c != '$' && !odd) {
+    long long v = 0;
+    for (const char* d = token; *d; d++) {
+      v = v * 10 + (*d - '0');
+      if (v > INT_MAX) v = INT_MAX;
+    }
+    token_value = (int)v;
+    return;
+  }
   if (c == '$') {
     if (strchr(token + 1, '$'))
       raise("%s(%d): A hex number cannot contain more than one dollar sign: %s", curfile, linenum, token);
@@ -203,20 +252,12 @@ void HCCompiler::ParseNumber() {
   if (strchr(token, '$'))
     raise("%s(%d): A number cannot contain a dollar sign unless it is the first character: %s", curfile,
           linenum, token);
-  if (strchr(token, '\''))
-    raise("%s(%d): A number cannot contain a quote unless it is the first characer: %s", curfile, linenum,
-          token);
-  long long v = 0;
-  for (const char* d = token; *d; d++) {
-    v = v * 10 + (*d - '0');
-    if (v > INT_MAX) v = INT_MAX;
-  }
-  token_value = (int)v;
+  raise("%s(%d): A number cannot contain a quote unless it is the first characer: %s", curfile, linenum, token);
 }
 
 // The punctuation token that starts at ofs, its length in n; null for a byte that starts
 // none (the position then moves one byte on and the token keeps its text).
-static const char* PuncAt(unsigned char c, unsigned char next, int& n) {
+static inline const char* PuncAt(unsigned char c, unsigned char next, int& n) {
   n = 1;
   switch (c) {
     case '!': return next == '=' ? (n = 2, "!=") : "!";
@@ -248,21 +289,51 @@ static const char* PuncAt(unsigned char c, unsigned char next, int& n) {
   }
 }
 
+// Punctuation texts have one or two characters.
+static void CopyPunc(char* to, const char* p) {
+  to[0] = p[0];
+  to[1] = p[1];
+  if (p[1]) to[2] = 0;
+}
+
 void HCCompiler::ParsePunc() {
   int n;
   const char* p = PuncAt(at(srcofs), at(srcofs + 1), n);
-  if (p) strcpy(token, p);
+  if (p) {
+    claim_token();
+    CopyPunc(token, p);
+  }
   srcofs += n;
 }
 
 void HCCompiler::GetToken() {
-  ParseWhitespace();
+  SkipBlank();
   token_value = 0;
+  int start = srcofs;
+  if (cache_at_ == start) {
+    token = cache_text_;
+    token_value = cache_value_;
+    srcofs = cache_end_;
+    return;
+  }
   switch (chr_table[at(srcofs)]) {
     case lxNUMBER: ParseNumber(); break;
     case lxIDENT: ParseIdentifier(); break;
-    default: ParsePunc(); break;
+    default: {
+      // A byte that starts no token leaves the token as it was: nothing to remember.
+      int n;
+      const char* p = PuncAt(at(start), at(start + 1), n);
+      srcofs += n;
+      if (!p) return;
+      claim_token();
+      CopyPunc(token, p);
+      break;
+    }
   }
+  cache_text_ = token;
+  cache_value_ = token_value;
+  cache_at_ = start;
+  cache_end_ = srcofs;
 }
 
 void HCCompiler::GetToken(int n) {
@@ -274,28 +345,204 @@ void HCCompiler::GetIdentifierToken() {
   ParseIdentifier();
 }
 
-const char* HCCompiler::Peek() {
-  int save = srcofs;
-  ParseWhitespace();
+const char* HCCompiler::PeekUncached(int save) {
   unsigned char c = at(srcofs);
+  char* other = token == token_buf_[0] ? token_buf_[1] : token_buf_[0];
   if (chr_table[c] != lxNUMBER && chr_table[c] != lxIDENT) {
-    // Punctuation never fails to read and changes nothing but the token, so it is peeked
-    // without reading it.
+    // Punctuation never fails to read: it is kept in the other buffer directly.
     int n;
     const char* p = PuncAt(c, at(srcofs + 1), n);
+    if (!p) {
+      srcofs = save;
+      return token;
+    }
+    CopyPunc(other, p);
+    cache_text_ = other;
+    cache_value_ = 0;
+    cache_at_ = srcofs;
+    cache_end_ = srcofs + n;
     srcofs = save;
-    return p ? p : token;
+    return other;
   }
+  // Read into the other buffer, which then holds the kept token, and keep the current one.
+  char* current = token;
   int value = token_value;
-  size_t len = strlen(token);
-  peek_save_.assign(token, len);
+  token = other;
   GetToken();
-  peek_.assign(token);
-  memcpy(token, peek_save_.data(), len);
-  token[len] = 0;
+  token = current;
   token_value = value;
   srcofs = save;
-  return peek_.c_str();
+  return cache_text_;
+}
+
+namespace {
+
+// How SkipBrackets treats each byte: blanks, tags, the first byte of a name or a decimal
+// number, bytes that start tokens which may fail to read ($ hex numbers, ' constants), the
+// quote, the braces, other punctuation, and bytes that start no token at all.
+enum : unsigned char { skNONE, skBLANK, skFILE, skLINE, skEND, skNAME, skDIGIT, skHARD, skQUOTE, skOPEN,
+                       skCLOSE, skPUNC };
+
+struct SkipTable {
+  unsigned char cls[256];
+  SkipTable() {
+    for (int c = 0; c < 256; c++) cls[c] = skNONE;
+    for (int c = 3; c <= 32; c++) cls[c] = skBLANK;
+    cls[0] = skEND;
+    cls[1] = skFILE;
+    cls[2] = skLINE;
+    for (int c = 'A'; c <= 'Z'; c++) cls[c] = cls[c + 32] = skNAME;
+    cls['_'] = skNAME;
+    for (int c = '0'; c <= '9'; c++) cls[c] = skDIGIT;
+    cls['$'] = cls['\''] = skHARD;
+    for (const char* p = "!&|+-<>=%()*,./:;[]^~"; *p; p++) cls[(unsigned char)*p] = skPUNC;
+    cls['"'] = skQUOTE;
+    cls['{'] = skOPEN;
+    cls['}'] = skCLOSE;
+  }
+};
+
+const SkipTable kSkip;
+
+}  // namespace
+
+void HCCompiler::SkipBrackets() {
+  // The scan pass passes over every function body here, so the tokens are skipped without
+  // being read; only those that may fail to read (hex numbers, character constants, names
+  // and numbers holding $ or ', overlong ones) are read in full, for their errors. Skipping
+  // a two-character token a byte at a time comes to the same, as none holds a brace or a
+  // quote. The open blocks are a list rather than a recursion, so that no nesting depth
+  // can exhaust the stack; the innermost one is reported.
+  std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
+  bool last_close = TokenIs("}");  // at the end of the stream the last token is read again
+  const unsigned char* s = src_;
+  int i = srcofs;
+  for (;;) {
+    unsigned char c = i >= 0 && i < srclen_ ? s[i] : 0;
+    switch (kSkip.cls[c]) {
+      case skBLANK:
+        for (i++; i < srclen_ && kSkip.cls[s[i]] == skBLANK; i++) {
+        }
+        break;
+      case skNONE:
+        i++;
+        break;
+      case skFILE:
+      case skLINE:
+        srcofs = i;
+        ParseWhitespace();
+        i = srcofs;
+        break;
+      case skEND:
+        if (!last_close) raise("%s(%d): No matching bracket.", open.back().first.c_str(), open.back().second);
+        i++;
+        open.pop_back();
+        break;
+      case skNAME:
+      case skDIGIT: {
+        // Letters and _ continue a name, digits both; a $ or ' inside makes a bad token.
+        int start = i;
+        if (kSkip.cls[c] == skNAME)
+          for (i++; i < srclen_ && (kSkip.cls[s[i]] == skNAME || kSkip.cls[s[i]] == skDIGIT); i++) {
+          }
+        else
+          for (i++; i < srclen_ && kSkip.cls[s[i]] == skDIGIT; i++) {
+          }
+        if ((i < srclen_ && kSkip.cls[s[i]] == skHARD) || i - start > kMaxToken) {
+          srcofs = start;
+          GetToken();
+          i = srcofs;
+        }
+        last_close = false;
+        break;
+      }
+      case skHARD:
+        srcofs = i;
+        GetToken();
+        i = srcofs;
+        last_close = false;
+        break;
+      case skQUOTE:
+        srcofs = i + 1;
+        SkipRawString();
+        i = srcofs;
+        last_close = false;
+        break;
+      case skOPEN:
+        i++;
+        open.push_back({curfile, linenum});
+        last_close = false;
+        break;
+      case skCLOSE:
+        i++;
+        open.pop_back();
+        last_close = true;
+        break;
+      default:
+        i++;
+        last_close = false;
+        break;
+    }
+    if (open.empty()) break;
+  }
+  srcofs = i;
+  claim_token();
+  strcpy(token, "}");
+  token_value = 0;
+}
+
+bool HCCompiler::SkipToToken(unsigned char target) {
+  // Every case that needs the real reading (a token that may fail, a byte that starts no
+  // token, the end of the stream) goes back and leaves it to the caller.
+  int save = srcofs, save_line = linenum;
+  std::string save_file = curfile;
+  const unsigned char* s = src_;
+  int i = srcofs;
+  for (;;) {
+    unsigned char c = i >= 0 && i < srclen_ ? s[i] : 0;
+    if (c == target) break;
+    switch (kSkip.cls[c]) {
+      case skBLANK:
+        i++;
+        continue;
+      case skFILE:
+      case skLINE:
+        srcofs = i;
+        ParseWhitespace();
+        i = srcofs;
+        continue;
+      case skNAME:
+      case skDIGIT: {
+        int start = i;
+        bool plain = true;
+        for (;; i++) {
+          unsigned char b = i < srclen_ ? s[i] : 0;
+          if (chr_table[b] != lxNUMBER && (c < 'A' || chr_table[b] != lxIDENT)) break;
+          if (b == '$' || b == '\'') plain = false;
+        }
+        if (plain && i - start <= kMaxToken) continue;
+        break;
+      }
+      case skPUNC:
+      case skQUOTE:
+      case skOPEN:
+      case skCLOSE:
+        i++;
+        continue;
+      default:
+        break;
+    }
+    srcofs = save;
+    linenum = save_line;
+    snprintf(curfile, sizeof curfile, "%s", save_file.c_str());
+    return false;
+  }
+  srcofs = i + 1;
+  claim_token();
+  token[0] = (char)target;
+  token[1] = 0;
+  token_value = 0;
+  return true;
 }
 
 bool HCCompiler::NextIs(const char* text) { return streq(Peek(), text); }
@@ -305,6 +552,7 @@ bool HCCompiler::NextIs(int n, const char* text) {
   std::string saved(token);
   GetToken(n);
   bool r = TokenIs(text);
+  claim_token();
   strcpy(token, saved.c_str());
   srcofs = save;
   return r;

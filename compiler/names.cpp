@@ -1,22 +1,94 @@
-// Case-insensitive name lookup: keys are stored lowered, as streq compares them.
+// Case-insensitive name lookup: FNV-1a over the lowered bytes, linear probing.
 #include "compiler/names.h"
 
 namespace h3 {
 
-const std::string& NameIndex::key(const char* name) const {
-  key_.assign(name);
-  for (char& c : key_)
-    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
-  return key_;
+namespace {
+
+inline unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c; }
+
+}  // namespace
+
+uint32_t NameIndex::Hash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (const unsigned char* p = (const unsigned char*)name; *p; p++) h = (h ^ Lower(*p)) * 16777619u;
+  return h;
 }
 
-void NameIndex::add_first(const char* name, int pos) { map_.emplace(key(name), pos); }
+bool NameIndex::Same(const std::string& lowered, const char* name) {
+  size_t i = 0;
+  for (; name[i]; i++)
+    if (i >= lowered.size() || (unsigned char)lowered[i] != Lower((unsigned char)name[i])) return false;
+  return i == lowered.size();
+}
 
-void NameIndex::add_last(const char* name, int pos) { map_[key(name)] = pos; }
+int NameIndex::find(const Key& key) const {
+  if (slots_.empty()) return -1;
+  uint32_t h = key.hash;
+  const char* name = key.name;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.pos < 0) return -1;
+    if (s.hash == h && Same(s.key, name)) return s.pos;
+  }
+}
 
-int NameIndex::find(const char* name) const {
-  auto it = map_.find(key(name));
-  return it == map_.end() ? -1 : it->second;
+void NameIndex::clear() {
+  slots_.clear();
+  count_ = 0;
+}
+
+void NameIndex::grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.resize(old.empty() ? 64 : old.size() * 2);
+  size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (s.pos < 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].pos >= 0) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
+  }
+}
+
+void NameIndex::insert(const char* name, int pos, bool replace) {
+  if ((count_ + 1) * 2 > (int)slots_.size()) grow();
+  uint32_t h = Hash(name);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.pos < 0) {
+      s.key.clear();
+      for (const unsigned char* p = (const unsigned char*)name; *p; p++) s.key += (char)Lower(*p);
+      s.hash = h;
+      s.pos = pos;
+      count_++;
+      return;
+    }
+    if (s.hash == h && Same(s.key, name)) {
+      if (replace) s.pos = pos;
+      return;
+    }
+  }
+}
+
+}  // namespace h3
+
+namespace h3 {
+
+Symbol& SymbolIndex::entry(const char* name) {
+  int i = index_.find(name);
+  if (i < 0) {
+    i = (int)symbols_.size();
+    symbols_.emplace_back();
+    index_.add_first(name, i);
+  }
+  return symbols_[(size_t)i];
+}
+
+void SymbolIndex::forget_globals() {
+  for (Symbol& s : symbols_) s.gint = s.gstring = -1;
 }
 
 }  // namespace h3

@@ -46,6 +46,29 @@ bool ReadSource(const char* name, std::vector<char>& buf) {
   return true;
 }
 
+// The finished stream as a code block: its length, then its bytes.
+class StreamSource : public ByteSource {
+ public:
+  StreamSource(const unsigned char* text, size_t size) : text_(text), size_((int)size) {
+    for (int i = 0; i < 4; i++) head_[i] = (char)((uint32_t)size >> (8 * i));
+  }
+  int read(void* dst, int n) override {
+    int done = 0;
+    for (; done < n && at_ < 4; done++) ((char*)dst)[done] = head_[at_++];
+    int left = size_ - (at_ - 4);
+    int take = n - done < left ? n - done : left;
+    if (take > 0) memcpy((char*)dst + done, text_ + (at_ - 4), (size_t)take);
+    at_ += take;
+    return done + take;
+  }
+
+ private:
+  const unsigned char* text_;
+  int size_;
+  char head_[4];
+  int at_ = 0;
+};
+
 }  // namespace
 
 void HCCompiler::Init_pptbl() {
@@ -69,11 +92,36 @@ void HCCompiler::stripdefinevalue(std::string& text) {
   if (cut != std::string::npos) text.resize(cut);
 }
 
-void HCCompiler::pp_emit(const void* bytes, int n) {
-  if (source.length() + n > kMaxSourceBytes)
+// The stream is built in a buffer of its own and handed to `source` whole at the end.
+unsigned char* HCCompiler::pp_room(int n) {
+  if ((long long)pp_len_ + n > kMaxSourceBytes)
     raise("%s(%d) : fatal error: the preprocessed source is larger than %d bytes", pp_file_.c_str(),
           pp_line_, kMaxSourceBytes);
-  source.EmitBytes(bytes, n);
+  if (pp_len_ + (size_t)n > pp_buf_.size()) pp_buf_.resize((pp_len_ + (size_t)n) * 2);
+  unsigned char* at = pp_buf_.data() + pp_len_;
+  pp_len_ += (size_t)n;
+  return at;
+}
+
+void HCCompiler::pp_emit(const void* bytes, int n) {
+  unsigned char* to = pp_room(n);
+  const unsigned char* from = (const unsigned char*)bytes;
+  if (n <= 16) {
+    for (int i = 0; i < n; i++) to[i] = from[i];
+  } else {
+    memcpy(to, from, (size_t)n);
+  }
+}
+
+void HCCompiler::AddDefine(const char* name, const char* value) {
+  defines.push_back(new Define(name, value));
+  const std::string& n = defines.back()->name;
+  define_index_.emplace(n, (int)defines.size() - 1);
+  macro_lengths_[(unsigned char)n[0]] |= LengthBit((int)n.size());
+}
+
+bool HCCompiler::MacroMayBe(const char* name, int n) const {
+  return (macro_lengths_[(unsigned char)name[0]] & LengthBit(n)) != 0;
 }
 
 void HCCompiler::pp_filetag(const char* name) {
@@ -83,9 +131,9 @@ void HCCompiler::pp_filetag(const char* name) {
 }
 
 void HCCompiler::pp_linetag(int line) {
-  unsigned char tag[5] = {2, (unsigned char)line, (unsigned char)(line >> 8),
-                          (unsigned char)(line >> 16), (unsigned char)(line >> 24)};
-  pp_emit(tag, 5);
+  unsigned char* tag = pp_room(5);
+  tag[0] = 2;
+  for (int i = 0; i < 4; i++) tag[i + 1] = (unsigned char)((uint32_t)line >> (8 * i));
 }
 
 bool HCCompiler::PreProcess(const char* name) {
@@ -93,9 +141,14 @@ bool HCCompiler::PreProcess(const char* name) {
   total_lines = 0;
   include_stack.clear();
   source.clear();
+  pp_len_ = 0;
   preprocessing_ = true;
   Process(name);
   preprocessing_ = false;
+  StreamSource stream(pp_buf_.data(), pp_len_);
+  source.LoadChunk(stream);
+  std::vector<unsigned char>().swap(pp_buf_);
+  pp_len_ = 0;
   bind_source();
   return true;
 }
@@ -118,23 +171,37 @@ bool HCCompiler::Process(const char* name) {
   pp_filetag(name);
   pp_linetag(1);
 
+  // Most text comes out as it went in; such a stretch is emitted in one piece when
+  // something that changes it comes (run is where the pending stretch starts).
   const char* p = buf.data();
+  const char* run = p;
+  auto flush = [&](const char* upto) {
+    if (upto > run) pp_emit(run, (int)(upto - run));
+  };
   for (;;) {
     unsigned char c = (unsigned char)*p;
     if (c == 0) break;
     switch (pptbl[c]) {
       case ppBLANK: {
-        pp_emit(" ", 1);
+        if (c == ' ' && pptbl[(unsigned char)p[1]] != ppBLANK) {
+          p++;
+          continue;
+        }
+        flush(p);
+        *pp_room(1) = ' ';
         while (pptbl[(unsigned char)*p] == ppBLANK) p++;
+        run = p;
         continue;
       }
       case ppLF:
+        flush(p);
         pp_line_++;
         pp_linetag(pp_line_);
         total_lines++;
-        p++;
+        run = ++p;
         continue;
       case ppDIRECTIVE: {
+        flush(p);
         p++;
         while (*p == ' ' || *p == '\t') p++;
         if (!*p) raise("%s(%d) : fatal error: premature end of file", pp_file_.c_str(), pp_line_);
@@ -150,31 +217,35 @@ bool HCCompiler::Process(const char* name) {
           if ((int)word.size() > kMaxDirectiveWord) word.resize(kMaxDirectiveWord);
           raise("%s(%d) : fatal error: invalid preprocessor command '%s'", pp_file_.c_str(), pp_line_, word.c_str());
         }
+        run = p;
         continue;
       }
       case ppQUOTE: {
-        const char* start = p++;
+        p++;
         while (*p && *p != '\n' && *p != '"') p++;
-        pp_emit(start, (int)(p - start));
+        if (*p == '"') {
+          p++;
+          continue;
+        }
         // A literal not closed on its line is closed here, and its LF is stepped over
         // without a line tag.
+        flush(p);
         pp_emit("\"", 1);
-        p++;
+        run = ++p;
         continue;
       }
       case ppIDENT: {
         const char* start = p;
-        while (pptbl[(unsigned char)*p] == ppIDENT || pptbl[(unsigned char)*p] == ppCOPY) p++;
+        while (pptbl[(unsigned char)*p] >= ppCOPY && pptbl[(unsigned char)*p] <= ppIDENT) p++;
         int n = (int)(p - start);
         if (n > kMaxIdentifier)
           raise("%s(%d) : error: identifier is longer than %d characters", pp_file_.c_str(), pp_line_, kMaxIdentifier);
-        std::string ident(start, (size_t)n);
-        auto it = define_index_.find(ident);
+        auto it = MacroMayBe(start, n) ? define_index_.find(std::string_view(start, (size_t)n)) : define_index_.end();
         if (it != define_index_.end()) {
+          flush(start);
           const std::string& v = defines[it->second]->value;
           pp_emit(v.data(), (int)v.size());
-        } else {
-          pp_emit(start, n);
+          run = p;
         }
         continue;
       }
@@ -182,8 +253,11 @@ bool HCCompiler::Process(const char* name) {
         break;
     }
     if (c == '/' && p[1] == '/') {
+      flush(p);
       while (*p && *p != '\n') p++;
+      run = p;
     } else if (c == '/' && p[1] == '*') {
+      flush(p);
       p += 2;
       while (*p && !(p[0] == '*' && p[1] == '/')) {
         if (*p == '\n') {
@@ -194,17 +268,18 @@ bool HCCompiler::Process(const char* name) {
       }
       pp_linetag(pp_line_);
       if (*p) p += 2;
+      run = p;
     } else if (c == '\'') {
-      const char* start = p++;
+      p++;
       while (*p && *p != '\n' && *p != '\r' && *p != '\'') p += IsEscapePair(p) ? 2 : 1;
       if (*p == '\'') p++;
-      pp_emit(start, (int)(p - start));
     } else if (pptbl[c] == ppPUNC || pptbl[c] == ppCOPY) {
-      pp_emit(p++, 1);
+      p++;
     } else {
       raise("%s(%d) : error: illegal character '0x%x' (%c)", pp_file_.c_str(), pp_line_, c, c);
     }
   }
+  flush(p);
   include_stack.pop_back();
   pp_file_ = outer_file;
   pp_line_ = outer_line;
@@ -272,8 +347,7 @@ void HCCompiler::pp_define(const char*& p) {
   } else {
     if ((int)defines.size() >= kMaxMacros)
       raise("%s(%d) : fatal error: too many macros. only 2048 macros are allowed.", pp_file_.c_str(), pp_line_);
-    define_index_[name] = (int)defines.size();
-    defines.push_back(new Define(name.c_str(), value.c_str()));
+    AddDefine(name.c_str(), value.c_str());
   }
   if (*p) p++;
 }

@@ -27,7 +27,7 @@ void HCCompiler::record_line(int offset) {
 
 void HCCompiler::CompileFunction() {
   GetToken(2);
-  function_t* f = FetchFunction(token);
+  script_function* f = FetchFunction(token);
   if (!f) raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, token);
   current_function = f;
   vprint("compiling function %s ->>>>\n", token);
@@ -41,7 +41,7 @@ void HCCompiler::CompileFunction() {
   Expect("{");
   current_return_type = f->returntype;
   f->codeofs = output.curpos();
-  f->numlocals = f->numargs;
+  f->drop_locals_from(f->numargs);
   if (lines_) lines_->add(f->codeofs, name_file.c_str(), name_line);
   for (;;) {
     if (NextIs("}")) {
@@ -58,7 +58,7 @@ void HCCompiler::CompileFunction() {
 }
 
 void HCCompiler::DeclareLocals() {
-  function_t* f = current_function;
+  script_function* f = current_function;
   for (;;) {
     const char* next = Peek();
     bool is_int = streq(next, "int");
@@ -68,12 +68,10 @@ void HCCompiler::DeclareLocals() {
       GetToken();
       CheckNameDup(token);
       for (int i = 0; i < f->numlocals; i++)
-        if (streq(f->localnames[i], token)) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+        if (streq(f->localname(i), token)) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
       if (f->numlocals >= MAX_LOCALS)
         raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
-      f->localtypes[f->numlocals] = is_int ? typeINT : typeSTRING;
-      SetName(f->localnames[f->numlocals], token);
-      f->numlocals++;
+      f->add_local(is_int ? typeINT : typeSTRING, token);
       if (NextIs("=")) {
         record_line(output.curpos());
         std::string name = token;
@@ -266,21 +264,25 @@ void HCCompiler::HandleFor() {
   // The condition and the step are found by their ends first; the step is compiled after
   // the body, where it runs.
   int condition = srcofs;
-  while (!NextIs(";")) {
-    if (AtEnd()) Expect(";");
+  if (!SkipToToken(';')) {
+    while (!NextIs(";")) {
+      if (AtEnd()) Expect(";");
+      GetToken();
+    }
     GetToken();
   }
-  GetToken();
   int step = srcofs;
   // The lexer's line is not set back with its position, so the step's statements are
   // recorded with the line they were first passed on.
   std::string step_file = curfile;
   int step_line = linenum;
-  while (!NextIs(")")) {
-    if (AtEnd()) Expect(")");
+  if (!SkipToToken(')')) {
+    while (!NextIs(")")) {
+      if (AtEnd()) Expect(")");
+      GetToken();
+    }
     GetToken();
   }
-  GetToken();
   int body = srcofs;
   int top = output.curpos();
   srcofs = condition;
@@ -342,7 +344,7 @@ void HCCompiler::HandleSwitch() {
 
 void HCCompiler::CompileGlobalInitializers() {
   vprint("Compiling syshc_global_initializers ->>>>\n");
-  std::unique_ptr<function_t> f(new function_t());
+  std::unique_ptr<script_function> f(new script_function());
   SetName(f->name, "syshc_global_initializers");
   f->returntype = typeVOID;
   f->core = 0;
@@ -359,8 +361,7 @@ void HCCompiler::CompileGlobalInitializers() {
       const var_t* v = strings ? (const var_t*)global_strings[i] : (const var_t*)global_ints[i];
       if (v->initializer.empty()) continue;
       text = std::string(v->name) + v->initializer + ";";
-      src_ = (const unsigned char*)text.data();
-      srclen_ = (int)text.size();
+      set_text((const unsigned char*)text.data(), (int)text.size());
       srcofs = 0;
       const auto& at = strings ? string_decl_at_[i] : int_decl_at_[i];
       if (lines_) lines_->add(output.curpos(), at.first.c_str(), at.second);

@@ -164,7 +164,7 @@ TEST_F(Codegen, ReturnsStoreTheValueAndEndTheBlock) {
   Compilation c = CompileSystem("int f(int a) { return a + 1; }\nvoid v() { }\nvoid w() { return; }");
   ASSERT_TRUE(c.ok) << c.error();
   EXPECT_CODE(c.Body("f"), Code{opRETVALUE, intLOCAL} << D(0) << cmbADD << Imm(1) << cmbEND << opRETURN);
-  const function_t* v = c.Function("v");
+  const script_function* v = c.Function("v");
   EXPECT_EQ(v->codeend - v->codeofs, 1);
   EXPECT_CODE(c.Body("w"), Code{opRETURN});
 }
@@ -240,7 +240,7 @@ TEST_F(Codegen, GlobalInitializersRunIntsThenStringsInDeclarationOrder) {
   ASSERT_TRUE(c.ok) << c.error();
   EXPECT_EQ(c.cc->global_ints[0]->initializer, "=1");
   EXPECT_EQ(c.cc->global_strings[0]->initializer, "=\"x y\"");
-  const function_t* init = c.Function("syshc_global_initializers");
+  const script_function* init = c.Function("syshc_global_initializers");
   ASSERT_TRUE(init);
   EXPECT_EQ(init->codeofs, 0);
   EXPECT_EQ(c.cc->functions[0][c.cc->functions[0].size() - 1], init);

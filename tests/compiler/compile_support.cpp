@@ -21,7 +21,7 @@ Compilation CompileSystem(const std::string& text) {
   return c;
 }
 
-const h3::function_t* Compilation::Function(const char* name, int core) const {
+const h3::script_function* Compilation::Function(const char* name, int core) const {
   h3::FunctionList& list = cc->functions[core];
   int i = list.last(name);
   return i < 0 ? nullptr : list[i];
@@ -32,7 +32,7 @@ Bytes Compilation::Output() const {
 }
 
 Bytes Compilation::Body(const char* name) const {
-  const h3::function_t* f = Function(name);
+  const h3::script_function* f = Function(name);
   if (!f) {
     ADD_FAILURE() << "no function " << name;
     return {};

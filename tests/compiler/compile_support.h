@@ -62,7 +62,7 @@ struct Compilation {
   std::string error() const { return cc->errmsg; }
   // The code of function `name` of core 0, without its closing opRETURN.
   Bytes Body(const char* name) const;
-  const h3::function_t* Function(const char* name, int core = 0) const;
+  const h3::script_function* Function(const char* name, int core = 0) const;
   Bytes Output() const;
 };
 
