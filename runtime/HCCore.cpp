@@ -85,10 +85,7 @@ void HCCore::Jump(int target) {
   pc_ = target;
 }
 
-void HCCore::CheckNesting() {
-  if (stack_floor_ && static_cast<char*>(__builtin_frame_address(0)) < stack_floor_)
-    hcerr("HCCore: script code nested too deeply");
-}
+void HCCore::NestedTooDeeply() { hcerr("HCCore: script code nested too deeply"); }
 
 // ---------------------------------------------------------------------------------------
 // Stacks. Their faults go straight to err: there is no sensible location for them.
@@ -105,6 +102,7 @@ int HCCore::PopInt() {
 
 void HCCore::PushString(const string& value) {
   if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+  MarkStringSlot(string_sp);
   string_stack[string_sp++] = value;
 }
 
@@ -404,6 +402,7 @@ void HCCore::HandleAssign() {
       if (GrabC() != asgSET) hcerr("HCCore::HandleAssign() - Corrupt string assignment");
       if ((unsigned)index > kMaxLocalString) hcerr("HandleAssign: bad offset to local strings");
       string value = ResolveString();
+      MarkStringSlot(string_base + index);
       string_stack[string_base + index] = std::move(value);
       return;
     }
@@ -545,17 +544,6 @@ void HCCore::AssignDecoded(int core, const XStmt& decoded) {
   }
   pc_ = next;
   WriteInt(catARRAY, index, 0, value);
-}
-
-void HCCore::ExecuteBlock() {
-  CheckNesting();
-  struct Active {  // also undone when an error unwinds (tests throw)
-    explicit Active(int& n) : count(n) { count++; }
-    ~Active() { count--; }
-    int& count;
-  } active(active_);
-  if (steps_left_ > 0) RunBlock<true>();
-  else RunBlock<false>();
 }
 
 // One statement of the byte walk, at pc_; returns true when it ends the block.
@@ -804,6 +792,19 @@ L_WALK:
 #undef H3_SIMPLE
 }
 
+__attribute__((always_inline)) inline void HCCore::EnterBlock() {
+  CheckNesting();
+  struct Active {  // also undone when an error unwinds (tests throw)
+    explicit Active(int& n) : count(n) { count++; }
+    ~Active() { count--; }
+    int& count;
+  } active(active_);
+  if (steps_left_ > 0) RunBlock<true>();
+  else RunBlock<false>();
+}
+
+void HCCore::ExecuteBlock() { EnterBlock(); }
+
 // ---------------------------------------------------------------------------------------
 // Calls.
 
@@ -843,17 +844,16 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
         std::string value;
         ResolveStringInto(value);
         if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+        MarkStringSlot(string_sp);
         string_stack[string_sp++].std().swap(value);
       } else {
         PushInt(ResolveOperand());
-        if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
-        string_stack[string_sp++].std().clear();
+        PushEmptyString();
       }
     }
     for (int i = numargs; i < numlocals; i++) {
       PushInt(0);
-      if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
-      string_stack[string_sp++].std().clear();
+      PushEmptyString();
     }
   }
   RunFrame(core, index, numlocals, start, frame_int, frame_string);
@@ -863,7 +863,8 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
 
 // Runs the function whose frame starts at the given stack positions (its locals are pushed)
 // from its code start, then pops the frame and returns to the caller's code.
-void HCCore::RunFrame(int core, int index, int numlocals, int start, int frame_int, int frame_string) {
+__attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index, int numlocals, int start,
+                                                           int frame_int, int frame_string) {
   int_base = frame_int;
   string_base = frame_string;
 
@@ -880,7 +881,7 @@ void HCCore::RunFrame(int core, int index, int numlocals, int start, int frame_i
     std::vector<CallFrame>& chain;
   } frame(call_chain);
   call_chain.push_back({core, index, return_core, return_pc});
-  ExecuteBlock();
+  EnterBlock();
 
   if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
   int_sp -= numlocals;
@@ -891,6 +892,27 @@ void HCCore::RunFrame(int core, int index, int numlocals, int start, int frame_i
   current_code = &code[return_core];
   RefreshCode();
   pc_ = return_pc;
+}
+
+// A call whose target, checks and int arguments were settled when it was decoded (the
+// decoded forms are dropped whenever the function tables change): the arguments are
+// evaluated from their decoded forms in the caller's frame, then the frame runs.
+void HCCore::CallDecoded(int caller_core, const XNode& node) {
+  const int core = node.a, index = node.b, list = node.list, count = node.count, end = node.end;
+  const function_t& f = functions[core][index];
+  const int numlocals = f.numlocals, start = f.codeofs;
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  const int frame_int = int_sp, frame_string = string_sp;
+  for (int i = 0; i < numlocals; i++) {
+    const int value = i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0;
+    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
+    int_stack[int_sp++] = value;
+    PushEmptyString();
+  }
+  pc_ = end;
+  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  int_base = saved_int_base;
+  string_base = saved_string_base;
 }
 
 bool HCCore::ExecuteFunctionString(const char* name) {

@@ -12,6 +12,7 @@
 
 #include "compiler/Chunk.h"
 #include "compiler/records.h"
+#include "core/log.h"
 #include "core/string.h"
 
 namespace h3 {
@@ -196,6 +197,17 @@ class HCCore {
   // Moves to a jump target; a target outside the block is an execution error.
   void Jump(int target);
 
+  // Every string_stack entry from string_dirty_ up is empty, so pushing an empty local
+  // there needs no write; every write to an entry goes through MarkStringSlot first.
+  void MarkStringSlot(int i) {
+    if (i >= string_dirty_) string_dirty_ = i + 1;
+  }
+  void PushEmptyString() {
+    if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
+    if (string_sp < string_dirty_) string_stack[string_sp].std().clear();
+    string_sp++;
+  }
+
   // Re-reads base and length of current_code, which a builtin may have changed.
   void RefreshCode();
   void SyncCursor() { current_code->setpos(pc_); }
@@ -225,7 +237,11 @@ class HCCore {
   friend void PluginCallFunction(HCCore& core, int id);
   friend void PluginReadVariable(HCCore& core, int id);
   friend void PluginWriteVariable(HCCore& core, int id, bool is_string);
-  void CheckNesting();
+  void CheckNesting() {
+    if (stack_floor_ && static_cast<char*>(__builtin_frame_address(0)) < stack_floor_) NestedTooDeeply();
+  }
+  [[noreturn]] __attribute__((noinline, cold)) void NestedTooDeeply();
+  void EnterBlock();
   // Follows the redirections of patched functions to their end; false on a loop.
   bool FollowRedirects(int& core, int& index) const;
 
@@ -259,7 +275,8 @@ class HCCore {
   int clen_ = 0;                 // its length
   int pc_ = 0;
   long long steps_left_ = -1;
-  char* stack_floor_ = nullptr;  // lowest native stack address scripts may reach
+  char* stack_floor_ = nullptr;
+  int string_dirty_ = 0;  // lowest native stack address scripts may reach
 };
 
 // The source file and line of the statement at a code offset of a core, from the compiler's

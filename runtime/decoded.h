@@ -56,4 +56,10 @@ __attribute__((always_inline)) inline int HCCore::Eval(int core, int id) {
   return EvalExpr(core, id);
 }
 
+inline XStmt* HCCore::StmtAt(int core, int pos) {
+  const std::vector<XStmt*>& index = sindex_[core];
+  XStmt* st = (unsigned)pos < index.size() ? index[pos] : nullptr;
+  return st ? st : DecodeStmt(core, pos);
+}
+
 }  // namespace h3

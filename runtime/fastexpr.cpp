@@ -260,24 +260,7 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
   return id;
 }
 
-int HCCore::EvalExpr(int core, int id) {
-  CheckNesting();
-  const XExpr& e = xexprs_[core][id];
-  const int first = e.first, count = e.count, end = e.end;
-  active_++;
-  // Copies of the nodes: evaluating one may decode more and move the table.
-  XNode n = xnodes_[core][first];
-  int acc = EvalNode(core, n);
-  for (int k = 1; k < count; k++) {
-    n = xnodes_[core][first + k];
-    acc = Combine(n.cmb, acc, EvalNode(core, n));
-  }
-  active_--;
-  pc_ = end;
-  return acc;
-}
-
-int HCCore::EvalNode(int core, const XNode& node) {
+__attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode& node) {
   int v;
   switch (node.kind) {
     case xIMM: v = node.a; break;
@@ -344,6 +327,24 @@ int HCCore::EvalNode(int core, const XNode& node) {
   }
   return v;
 }
+
+int HCCore::EvalExpr(int core, int id) {
+  CheckNesting();
+  const XExpr& e = xexprs_[core][id];
+  const int first = e.first, count = e.count, end = e.end;
+  active_++;
+  // Copies of the nodes: evaluating one may decode more and move the table.
+  int acc = 0;
+  for (int k = 0; k < count; k++) {
+    const XNode n = xnodes_[core][first + k];
+    const int v = EvalNode(core, n);
+    acc = k == 0 ? v : Combine(n.cmb, acc, v);
+  }
+  active_--;
+  pc_ = end;
+  return acc;
+}
+
 
 }  // namespace h3
 
@@ -443,43 +444,11 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
   return true;
 }
 
-XStmt* HCCore::StmtAt(int core, int pos) {
-  const std::vector<XStmt*>& index = sindex_[core];
-  XStmt* st = (unsigned)pos < index.size() ? index[pos] : nullptr;
-  return st ? st : DecodeStmt(core, pos);
-}
-
 // Looks up and remembers the statement that follows st (or that its jump reaches).
 XStmt* HCCore::Link(int core, XStmt* st, bool target) {
   XStmt* next = StmtAt(core, target ? st->target : st->next);
   (target ? st->target_st : st->next_st) = next;
   return next;
-}
-
-}  // namespace h3
-
-namespace h3 {
-
-// A call whose target, checks and int arguments were settled when it was decoded (the
-// decoded forms are dropped whenever the function tables change): the arguments are
-// evaluated from their decoded forms in the caller's frame, then the frame runs.
-void HCCore::CallDecoded(int caller_core, const XNode& node) {
-  const int core = node.a, index = node.b, list = node.list, count = node.count, end = node.end;
-  const function_t& f = functions[core][index];
-  const int numlocals = f.numlocals, start = f.codeofs;
-  const int saved_int_base = int_base, saved_string_base = string_base;
-  const int frame_int = int_sp, frame_string = string_sp;
-  for (int i = 0; i < numlocals; i++) {
-    const int value = i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0;
-    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
-    int_stack[int_sp++] = value;
-    if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
-    string_stack[string_sp++].std().clear();
-  }
-  pc_ = end;
-  RunFrame(core, index, numlocals, start, frame_int, frame_string);
-  int_base = saved_int_base;
-  string_base = saved_string_base;
 }
 
 }  // namespace h3
