@@ -4,6 +4,9 @@
 // against a global function) and, as a second reference, Lua's fastest idiom.
 //
 //   bench_interp [repeats]   best of `repeats` runs of each (default 3)
+//   bench_interp --instructions   user-mode instruction counts of both sides instead (perf
+//                                 stat), which repeat exactly where times do not; each side's
+//                                 start-up, measured with an empty bench(), is subtracted
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,11 +97,15 @@ double RunHC(const Program& p, int* result) {
   return t;
 }
 
-// Runs the Lua program; it prints the result and the CPU seconds of bench().
-double RunLua(const char* source, long long* result) {
+void WriteLua(const char* source) {
   FILE* f = fopen("bench.lua", "w");
   fprintf(f, "%slocal t0 = os.clock()\nlocal r = bench()\nlocal t = os.clock() - t0\nprint(r, t)\n", source);
   fclose(f);
+}
+
+// Runs the Lua program; it prints the result and the CPU seconds of bench().
+double RunLua(const char* source, long long* result) {
+  WriteLua(source);
   FILE* p = popen("lua5.4 bench.lua", "r");
   double t = -1;
   if (!p || fscanf(p, "%lld %lf", result, &t) != 2) t = -1;
@@ -106,27 +113,79 @@ double RunLua(const char* source, long long* result) {
   return t;
 }
 
+const Program kEmpty = {"empty", "int result;\nvoid bench() { }\n", "local function bench() return 0 end\n",
+                        "local function bench() return 0 end\n"};
+constexpr int kNumPrograms = (int)(sizeof kPrograms / sizeof kPrograms[0]);
+
+// User-mode instructions of a command under perf stat; -1 when perf cannot count them.
+long long CountInstructions(const std::string& command) {
+  std::string line = "perf stat -x, -e instructions:u -- " + command + " 2>&1 >/dev/null";
+  FILE* p = popen(line.c_str(), "r");
+  if (!p) return -1;
+  long long count = -1;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p))
+    if (strstr(buf, "instructions")) count = atoll(buf);
+  pclose(p);
+  return count > 0 ? count : -1;
+}
+
+int CountAll() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = 0;
+  auto hc_count = [&](int i) { return CountInstructions(std::string(self) + " --hc " + std::to_string(i)); };
+  auto lua_count = [&](const char* source) {
+    WriteLua(source);
+    return CountInstructions("lua5.4 bench.lua");
+  };
+  const long long hc_base = hc_count(-1), lua_base = lua_count(kEmpty.lua);
+  if (hc_base < 0 || lua_base < 0) {
+    printf("perf stat cannot count instructions here\n");
+    return 1;
+  }
+  printf("%-24s %12s %12s %8s %12s %8s\n", "program (M instructions)", "HC", "Lua", "HC/Lua", "Lua fast", "HC/fast");
+  for (int i = 0; i < kNumPrograms; i++) {
+    const double hc_m = (hc_count(i) - hc_base) / 1e6;
+    const double lua_m = (lua_count(kPrograms[i].lua) - lua_base) / 1e6;
+    const double fast_m = (lua_count(kPrograms[i].lua_fast) - lua_base) / 1e6;
+    printf("%-24s %12.1f %12.1f %8.2f %12.1f %8.2f\n", kPrograms[i].name, hc_m, lua_m, hc_m / lua_m, fast_m,
+           hc_m / fast_m);
+    fflush(stdout);
+  }
+  return 0;
+}
+
 }  // namespace
 
-// --hc N: runs only the HC side of program N once (for profilers and instruction counts).
+// --hc N: runs only the HC side of program N once (-1: the empty one), for profilers and
+// instruction counts.
 static int RunOne(int n) {
-  if (n < 0 || n >= (int)(sizeof kPrograms / sizeof kPrograms[0])) return 2;
+  if (n < -1 || n >= kNumPrograms) return 2;
+  const Program& p = n < 0 ? kEmpty : kPrograms[n];
   err_SetHandler(err_ThrowHandler);
   char tmpl[] = "/tmp/h3bench.XXXXXX";
   if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
   int result = 0;
-  double t = RunHC(kPrograms[n], &result);
-  printf("%s: %d in %.3f s\n", kPrograms[n].name, result, t);
+  double t = RunHC(p, &result);
+  printf("%s: %d in %.3f s\n", p.name, result, t);
   return system(("rm -rf " + std::string(tmpl)).c_str()) != 0;
 }
 
 int main(int argc, char** argv) {
   if (argc > 2 && strcmp(argv[1], "--hc") == 0) return RunOne(atoi(argv[2]));
-  int repeats = argc > 1 ? atoi(argv[1]) : 3;
+  const bool count = argc > 1 && strcmp(argv[1], "--instructions") == 0;
+  int repeats = argc > 1 && !count ? atoi(argv[1]) : 3;
   if (repeats < 1) repeats = 1;
   err_SetHandler(err_ThrowHandler);
   char tmpl[] = "/tmp/h3bench.XXXXXX";
   if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return 1;
+  if (count) {
+    int status = CountAll();
+    if (system(("rm -rf " + std::string(tmpl)).c_str()) != 0) return 1;
+    return status;
+  }
 
   printf("%-24s %10s %10s %8s %12s %8s\n", "program", "HC s", "Lua s", "HC/Lua", "Lua fast s", "HC/fast");
   for (const Program& p : kPrograms) {

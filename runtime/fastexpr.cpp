@@ -307,12 +307,15 @@ __attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode
     case xLCALL: {
       // The call reads its operands and arguments where the byte walk would; the
       // arguments come back through ResolveOperand, which finds their decoded forms.
+      // A script call comes back at end: its frame starts there.
       const int end = node.end;
-      const bool user = node.kind == xUCALL;
       pc_ = node.c;
-      if (user) CallDecoded(core, node);
-      else HandleLibFunc();
-      if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
+      if (node.kind == xUCALL) {
+        CallDecoded(core, node);
+      } else {
+        HandleLibFunc();
+        if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
+      }
       v = int_return;
       break;
     }
@@ -328,8 +331,9 @@ __attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode
   return v;
 }
 
+// Nesting needs no check here: sub-expressions are decoded at most kMaxDecodeDepth deep and
+// every call runs its block through EnterBlock, which checks.
 int HCCore::EvalExpr(int core, int id) {
-  CheckNesting();
   const XExpr& e = xexprs_[core][id];
   const int first = e.first, count = e.count, end = e.end;
   active_++;

@@ -1,0 +1,128 @@
+// The decoded forms of statements and expressions against the code they came from: code
+// reloaded or patched after it ran, die after decoded calls, step limits, and frame reuse.
+#include <gtest/gtest.h>
+
+#include "runtime/hc_asm.h"
+#include "support/fixtures.h"
+
+using namespace h3;
+using namespace h3test;
+
+namespace {
+
+std::string Message(const std::string& error) { return error.substr(0, error.find(": \n\n")); }
+
+Code SetGlobal(int var, const Code& e) { return Code().B(opASSIGN).B(catARRAY).D(var).B(asgSET).Add(e); }
+Code IncGlobal(int var) { return Code().B(opASSIGN).B(catARRAY).D(var).B(asgINC); }
+Code CallE(int index, int core = 0) { return Code().B(intUSERFUNC).B(opUSERFUNC).B(core).D(index); }
+Func Returns(const std::string& name, int value) {
+  return {name, "", -1, [value](Code& c) { c.Add(RetValue(E({Imm(value)}))).Add(Return()); }, 1};
+}
+// caller(): g = core:index() twice, so its statements are decoded and linked before a reload.
+Func Caller(int index, int core) {
+  return {"caller", "", -1, [=](Code& c) {
+    c.Add(SetGlobal(0, E({CallE(index, core)}))).Add(SetGlobal(0, E({CallE(index, core)}))).Add(Return());
+  }};
+}
+
+TEST(InterpDecoded, CodeReloadedAtTheSameOffsetsRunsAsNewlyLoaded) {
+  ScratchDir dir;
+  Interp in(SystemXHC({{"g", {}}}, {}, {Caller(0, 1)}));
+  in.core.LoadCore(CodeBlock({Returns("m", 7)}, 1), "a.map", 1, false, false);
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 7);
+  in.core.LoadCore(CodeBlock({Returns("m", 9)}, 1), "b.map", 1, false, false);
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 9);
+  in.core.UnloadCore(1);
+  EXPECT_EQ(Message(in.Run("caller")), "ExecuteUserFunc: HC sys script out of bounds (0/0)");
+}
+
+TEST(InterpDecoded, DecodedCallsFollowPatchesAndTheirRemoval) {
+  ScratchDir dir;
+  Interp in(SystemXHC({{"g", {}}}, {}, {Returns("f", 1), Caller(0, 0)}));
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 1);
+  in.core.LoadCore(CodeBlock({Returns("f", 2)}, 2), "p.out", 2, false, true);
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 2);
+  int base = in.core.code[2].length();
+  in.core.LoadCore(CodeBlock({Returns("F", 3)}, 2, base), "q.out", 2, true, true);
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 3);
+  in.core.UnloadCore(2);
+  EXPECT_EQ(in.Run("caller"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 1);
+}
+
+TEST(InterpDecoded, DieAfterADecodedCallStopsTheCaller) {
+  ScratchDir dir;
+  // inner() calls Map("x") (builtin 93), which sets die; outer's assignment finishes, its
+  // next statement (one that cannot call) does not run.
+  Interp in(SystemXHC({{"g", {}}}, {}, {
+      {"inner", "", -1, [](Code& c) {
+         c.Add(RetValue(E({Imm(4)}))).B(opLIBFUNC).B(93).Add(T({Lit("x")})).Add(RetValue(E({Imm(5)}))).Add(Return());
+       }},
+      {"outer", "", -1, [](Code& c) { c.Add(SetGlobal(0, E({CallE(0)}))).Add(IncGlobal(0)).Add(Return()); }},
+  }));
+  EXPECT_EQ(in.Run("outer"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 4);
+  die = false;
+}
+
+TEST(InterpDecoded, StepLimitCountsEveryStatement) {
+  ScratchDir dir;
+  // while (g < 3) g++; as the compiler lays it out: 3 rounds of 3 statements, the last test
+  // and the return make 11.
+  auto loop = [](Code& c) {
+    int top = c.pos();
+    c.B(opIF).Add(E({Global(0), Cmb(cmbLESS), Imm(3)}));
+    int exit = c.pos();
+    c.D(0).Add(IncGlobal(0)).B(opGOTO).D(top);
+    c.PatchD(exit, c.pos());
+    c.Add(Return());
+  };
+  struct Case {
+    long long limit;
+    std::string error;
+    int g;
+  } cases[] = {{0, "", 3}, {12, "", 3}, {11, "HCCore::ExecuteBlock() - step limit reached", 3},
+               {5, "HCCore::ExecuteBlock() - step limit reached", 1}};
+  for (const Case& c : cases) {
+    Interp in(SystemXHC({{"g", {}}}, {}, {{"loop", "", -1, loop}}));
+    in.core.SetStepLimit(c.limit);
+    EXPECT_EQ(Message(in.Run("loop")), c.error) << c.limit;
+    EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit;
+  }
+}
+
+TEST(InterpDecoded, DeepRecursionThroughAnExpressionOverflowsTheIntStack) {
+  ScratchDir dir;
+  // r() has 10 locals: depth++; g = r(); the 103rd frame does not fit.
+  Interp in(SystemXHC({{"depth", {}}, {"g", {}}}, {}, {{"r", "", 10, [](Code& c) {
+    c.Add(IncGlobal(0)).Add(SetGlobal(1, E({CallE(0)}))).Add(Return());
+  }, 1}}));
+  EXPECT_EQ(in.Run("r"), "HCCore::PushInt() Stack overflow");
+  EXPECT_EQ(in.core.GetInt("depth"), 102);
+}
+
+TEST(InterpDecoded, StringLocalsStartEmptyWhereAnEarlierFrameLeftText) {
+  ScratchDir dir;
+  // dirty(): local string 0 = "left"; clean(int a): logs its local string 0 (the int's pair).
+  Interp in(SystemXHC({{"g", {}}}, {}, {
+      {"dirty", "", 1, [](Code& c) {
+         c.B(opASSIGN).B(catSTRLOCAL).D(0).B(asgSET).Add(T({Lit("left")})).Add(Return());
+       }},
+      {"clean", "1", 1, [](Code& c) {
+         c.Add(LogT(T({Lit("["), Code().B(strLOCAL).D(0), Lit("]")}))).Add(Return());
+       }},
+      {"both", "", -1, [](Code& c) {
+         c.B(opUSERFUNC).B(0).D(0).Add(SetGlobal(0, E({CallE(1).Add(E({Imm(5)}))})));
+         c.Add(Return());
+       }},
+  }));
+  EXPECT_EQ(in.Run("both"), "");
+  EXPECT_EQ(ReadFile("h3.txt"), "[]\n");
+}
+
+}  // namespace
