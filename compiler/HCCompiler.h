@@ -18,6 +18,8 @@ namespace h3 {
 
 class HCCompiler;
 extern HCCompiler* hcc;  // defined with the other start-up globals
+// The file name of the loaded map (its path), set by the map engine; null: none known.
+extern const char* (*hcc_map_path)();
 
 // Every compile error is thrown as one of these, carrying the formatted message; the compile
 // driver's entry points catch it and keep the text in errmsg.
@@ -148,6 +150,8 @@ class HCCompiler {
   debug_location GetDebugForCore(int core, int offset);
 
   // Run-time recompilation for a development console; nothing in this system calls them.
+  // They work on the interpreter `hc`; reloadMap and runReload's "(Current Map HC)" need the
+  // loaded map's file name from hcc_map_path.
   void reloadMap();
   void runReload(const char* text);
   void runEval(const char* code);

@@ -1,0 +1,87 @@
+// Run-time recompilation for a development console: recompiling the current map, adding
+// a file's functions to a loaded core, and running a piece of code at once.
+#include <cstdio>
+#include <string>
+
+#include "compiler/HCCompiler.h"
+#include "core/log.h"
+#include "core/startup.h"
+#include "core/text.h"
+#include "engine/globals.h"
+#include "files/vfile.h"
+#include "runtime/HCCore.h"
+
+namespace h3 {
+
+const char* (*hcc_map_path)() = nullptr;
+
+namespace {
+
+// The loaded map's file name without extension; empty when no map is loaded.
+std::string CurrentMapName() {
+  if (!current_map || !hcc_map_path) return std::string();
+  return stripext(hcc_map_path());
+}
+
+// Loads a temporary code file into a core, patching calls of same-named functions.
+void LoadTempCode(const std::string& file, int core, bool append) {
+  VFILE* f = vopen(file.c_str());
+  if (!f) err("RunString: Couldn't open temp compiled code file.");
+  hc->LoadCore(f, core, append, true);
+  vclose(f);
+}
+
+}  // namespace
+
+void HCCompiler::reloadMap() {
+  if (releasemode) err("Can't reload map in release mode!");
+  std::string name = CurrentMapName();
+  if (name.empty()) return;
+  if (Exist((name + ".hc").c_str()) && !CompileMap(name.c_str())) {
+    showMessageBox(errmsg);
+    return;
+  }
+  // The frame loop ends and loads the map again, with its new code.
+  die = true;
+  done = true;
+}
+
+void HCCompiler::runReload(const char* text) {
+  if (releasemode) err("Can't reload code in release mode!");
+  std::string source = text;
+  int core = 0;
+  if (source == "(Current Map HC)") {
+    std::string name = CurrentMapName();
+    source = name + ".hc";
+    core = 1;
+    if (name.empty() || !Exist(source.c_str())) return;
+  }
+  if (!CompileOther(source.c_str(), core, true, core == 0, {0}, &hc->GetCore(core))) {
+    showMessageBox(errmsg);
+    return;
+  }
+  std::string out = source + ".out";
+  LoadTempCode(out, core, true);
+  remove(out.c_str());
+}
+
+void HCCompiler::runEval(const char* code) {
+  if (releasemode) err("Can't eval code in release mode!");
+  const char* source = "__temp_eval.hc";
+  if (FILE* f = fopen(source, "wb")) {
+    fprintf(f, "void __temp_eval(){%s\n}", code);
+    fclose(f);
+  }
+  if (!CompileOther(source, 2, false, true, {1, 0})) {
+    showMessageBox(errmsg);
+    remove(source);
+    return;
+  }
+  LoadTempCode("__temp_eval.hc.out", 2, false);
+  remove(source);
+  remove("__temp_eval.hc.out");
+  hc->ExecuteFunctionString("__temp_eval");
+  hc->UnloadCore(2);
+}
+
+}  // namespace h3
