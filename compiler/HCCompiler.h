@@ -335,6 +335,8 @@ class HCCompiler {
   // Declarations
   void ParseIntDecl(scan_t mode, bool is_string);
   void ParseFuncDecl(scan_t mode);
+  // The type word just read, int or string; anything else raises `error` (file, line, word).
+  unsigned char VarType(const char* error);
   void ParseStructDecl(scan_t mode);
   void ParseStructInstance(scan_t mode);
   void ParseDims(const char* name, int& size, int& dimcount, int* dims, int max_dims);

@@ -324,6 +324,12 @@ void HCCompiler::ParseIntDecl(scan_t mode, bool is_string) {
   Expect(";");
 }
 
+unsigned char HCCompiler::VarType(const char* error) {
+  if (TokenIs("int")) return typeINT;
+  if (TokenIs("string")) return typeSTRING;
+  raise(error, curfile, linenum, token);
+}
+
 void HCCompiler::ParseFuncDecl(scan_t mode) {
   std::unique_ptr<script_function> f(new script_function());
   if (TokenIs("void"))
@@ -342,13 +348,7 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
   int n = 0;
   while (!NextIs(")")) {
     GetToken();
-    unsigned char type;
-    if (TokenIs("int"))
-      type = typeINT;
-    else if (TokenIs("string"))
-      type = typeSTRING;
-    else
-      raise("%s(%d): invalid argument type '%s'", curfile, linenum, token);
+    unsigned char type = VarType("%s(%d): invalid argument type '%s'");
     if (n >= MAX_LOCALS)
       raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
     GetIdentifierToken();
@@ -388,13 +388,7 @@ void HCCompiler::ParseStructDecl(scan_t mode) {
   Expect("{");
   while (!NextIs("}")) {
     GetToken();
-    unsigned char type;
-    if (TokenIs("int"))
-      type = typeINT;
-    else if (TokenIs("string"))
-      type = typeSTRING;
-    else
-      raise("%s(%d): %s is not a valid variable type", curfile, linenum, token);
+    unsigned char type = VarType("%s(%d): %s is not a valid variable type");
     for (;;) {
       GetToken();
       CheckNameDup(token);
