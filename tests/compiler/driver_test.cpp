@@ -156,12 +156,48 @@ TEST_F(Driver, FailedMapCompileLeavesTheMapFileByteIdentical) {
   EXPECT_EQ(std::string(c.cc->errmsg).substr(0, 32), "test.map: the code offset 213070");
   EXPECT_EQ(ReadFile("test.map"), bad);
   // The new file cannot be made: fatal, and the old one stays.
+  auto fatal = [&](const char* name) {
+    try {
+      c.cc->CompileMap(name);
+    } catch (const FatalError& e) {
+      return std::string(e.what());
+    }
+    return std::string("(no fatal error)");
+  };
   WriteFile("test.map", map);
   mkdir("test.map.tmp", 0755);
-  EXPECT_THROW(c.cc->CompileMap("test"), FatalError);
+  EXPECT_EQ(fatal("test"), "couldn't open map for writing");
   EXPECT_EQ(ReadFile("test.map"), map);
   remove("test.map");
-  EXPECT_THROW(c.cc->CompileMap("test"), FatalError);
+  EXPECT_EQ(fatal("test"), "unable to open test.map");
+}
+
+TEST_F(Driver, OtherCompilationsWriteATemporaryCodeFile) {
+  Compilation c = CompileSystem("int g;\nvoid autoexec() { }");
+  ASSERT_TRUE(c.ok);
+  // Globals are skipped in this mode, and must still end.
+  WriteFile("more.hc", "int skipped = 1;\nvoid extra() { g = 1; }\n");
+  ASSERT_TRUE(c.cc->CompileOther("more.hc", 2, false, true, {0})) << c.error();
+  CodeBlock block = ReadCodeBlock(ReadFile("more.hc.out"));
+  ASSERT_TRUE(block.complete);
+  ASSERT_EQ(block.functions.size(), 1u);
+  EXPECT_EQ(block.functions[0].core, 2);
+  EXPECT_CODE(block.code, Code{opASSIGN, catARRAY} << D(0) << asgSET << Imm(1) << cmbEND << opRETURN);
+  EXPECT_EQ(c.cc->functions[2].size(), 0);
+
+  WriteFile("more.hc", "int unended = 1");
+  EXPECT_FALSE(c.cc->CompileOther("more.hc", 2, false, true, {0}));
+  EXPECT_STREQ(c.cc->errmsg, "more.hc(1): Variable declaration doesn't end!");
+
+  WriteFile("more.hc", "void extra() { }");
+  remove("more.hc.out");
+  mkdir("more.hc.out", 0755);
+  try {
+    c.cc->CompileOther("more.hc", 2, false, true, {0});
+    ADD_FAILURE();
+  } catch (const FatalError& e) {
+    EXPECT_STREQ(e.what(), "Couldn't open output file for temp compilation");
+  }
 }
 
 TEST_F(Driver, EachMapHasAFreshFunctionListAndSeesTheSystemFunctions) {
