@@ -34,6 +34,13 @@ static char* NativeStackFloor() {
   return static_cast<char*>(addr) + kStackReserve;
 }
 
+// Counts a running piece of code while it runs, also when an error unwinds it (tests throw).
+struct Counted {
+  explicit Counted(int& n) : count(n) { count++; }
+  ~Counted() { count--; }
+  int& count;
+};
+
 static void ScriptErrorHook(const char* message) {
   if (hc) hc->hcerr("%s", message);
 }
@@ -214,13 +221,12 @@ void HCCore::WriteInt(int category, int index, int arg, int value) {
 
 int HCCore::ResolveOperand() {
   const std::vector<int32_t>& index = xindex_[current_core];
-  if ((unsigned)pc_ < index.size()) {
-    int id = index[pc_];
-    if (id > 0) return Eval(current_core, id - 1);
-    if (id < 0) return ResolveOperandSlow();
-  }
-  int id = DecodeExpr(current_core, pc_, 0);
-  return id >= 0 ? Eval(current_core, id) : ResolveOperandSlow();
+  int id = (unsigned)pc_ < index.size() ? index[pc_] : 0;
+  if (id < 0) return ResolveOperandSlow();
+  id = id > 0 ? id - 1 : DecodeExpr(current_core, pc_, 0);
+  if (id < 0) return ResolveOperandSlow();
+  Counted active(active_);  // the decoded forms stay while they are evaluated
+  return Eval(current_core, id);
 }
 
 int HCCore::ResolveOperandSlow() {
@@ -597,7 +603,7 @@ bool HCCore::WalkStatement() {
 // A call may also drop the decoded statements (code loaded): the handlers of those
 // statements keep what they need in locals and look the next statement up again.
 template <bool kLimited>
-void HCCore::RunBlock() {
+void HCCore::RunBlock(XStmt* st) {
   // A block runs in one core: calls switch cores and switch back.
   const int core = current_core;
   static void* const kLabels[kStmtKinds] = {
@@ -605,7 +611,6 @@ void HCCore::RunBlock() {
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
       &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_WALK};
   uint32_t gen = cache_gen_;
-  XStmt* st;
   int next, v;
 
 #define H3_DISPATCH()                                                                                  \
@@ -644,7 +649,7 @@ void HCCore::RunBlock() {
 #define H3_SIMPLE() (st->x.fn(*this, st->x))
 
   if (die) return;
-  st = StmtAt(core, pc_);
+  if (!st) st = StmtAt(core, pc_);
   H3_DISPATCH();
 
 L_RETURN:
@@ -667,6 +672,10 @@ L_IF:
 L_RETVALUE:
   if (!st->calls) {
     int_return = H3_SIMPLE();
+    if (!kLimited && st->op) {
+      pc_ = st->next + 1;
+      return;
+    }
     H3_ADVANCE();
     H3_DISPATCH();
   }
@@ -792,18 +801,15 @@ L_WALK:
 #undef H3_SIMPLE
 }
 
-__attribute__((always_inline)) inline void HCCore::EnterBlock() {
+// Runs the block at pc_; first, when given, is the statement there.
+__attribute__((always_inline)) inline void HCCore::EnterBlock(XStmt* first) {
   CheckNesting();
-  struct Active {  // also undone when an error unwinds (tests throw)
-    explicit Active(int& n) : count(n) { count++; }
-    ~Active() { count--; }
-    int& count;
-  } active(active_);
-  if (steps_left_ > 0) RunBlock<true>();
-  else RunBlock<false>();
+  Counted active(active_);
+  if (steps_left_ > 0) RunBlock<true>(first);
+  else RunBlock<false>(first);
 }
 
-void HCCore::ExecuteBlock() { EnterBlock(); }
+void HCCore::ExecuteBlock() { EnterBlock(nullptr); }
 
 // ---------------------------------------------------------------------------------------
 // Calls.
@@ -881,7 +887,7 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
     std::vector<CallFrame>& chain;
   } frame(call_chain);
   call_chain.push_back({core, index, return_core, return_pc});
-  EnterBlock();
+  EnterBlock(StmtAt(core, start));
 
   if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
   int_sp -= numlocals;

@@ -241,13 +241,13 @@ class HCCore {
     if (stack_floor_ && static_cast<char*>(__builtin_frame_address(0)) < stack_floor_) NestedTooDeeply();
   }
   [[noreturn]] __attribute__((noinline, cold)) void NestedTooDeeply();
-  void EnterBlock();
+  void EnterBlock(XStmt* first);
   // Follows the redirections of patched functions to their end; false on a loop.
   bool FollowRedirects(int& core, int& index) const;
 
 
   template <bool kLimited>
-  void RunBlock();
+  void RunBlock(XStmt* first);
   bool WalkStatement();
   XStmt* DecodeStmt(int core, int pos);
   bool DecodeStmtAt(int core, int pos, XStmt& st);

@@ -332,11 +332,11 @@ __attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode
 }
 
 // Nesting needs no check here: sub-expressions are decoded at most kMaxDecodeDepth deep and
-// every call runs its block through EnterBlock, which checks.
+// every call runs its block through EnterBlock, which checks. active_ counts for it: it runs
+// inside a statement loop or inside ResolveOperand.
 int HCCore::EvalExpr(int core, int id) {
   const XExpr& e = xexprs_[core][id];
   const int first = e.first, count = e.count, end = e.end;
-  active_++;
   // Copies of the nodes: evaluating one may decode more and move the table.
   int acc = 0;
   for (int k = 0; k < count; k++) {
@@ -344,7 +344,6 @@ int HCCore::EvalExpr(int core, int id) {
     const int v = EvalNode(core, n);
     acc = k == 0 ? v : Combine(n.cmb, acc, v);
   }
-  active_--;
   pc_ = end;
   return acc;
 }
@@ -371,6 +370,9 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
   }
   st.calls = st.kind == sWALK || st.kind == sSETARRAY || (st.expr >= 0 && !xexprs_[core][st.expr].fn);
   if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
+  // A value returned by the return statement right after it: op 1 lets the handler end the
+  // block itself (where that cannot differ from running the return).
+  if (st.kind == sRETVALUE && !st.calls && st.next < len && code[core].data()[st.next] == opRETURN) st.op = 1;
   xstmts_[core].push_back(st);
   if (pos < 0 || pos > len) return &xstmts_[core].back();
   index[pos] = &xstmts_[core].back();
