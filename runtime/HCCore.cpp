@@ -802,14 +802,18 @@ L_WALK:
 }
 
 // Runs the block at pc_; first, when given, is the statement there.
+// The caller counts the block in active_ (the outermost entries do: ExecuteBlock,
+// CallUserFunc, ResolveOperand; everything else runs inside one of them).
 __attribute__((always_inline)) inline void HCCore::EnterBlock(XStmt* first) {
   CheckNesting();
-  Counted active(active_);
   if (steps_left_ > 0) RunBlock<true>(first);
   else RunBlock<false>(first);
 }
 
-void HCCore::ExecuteBlock() { EnterBlock(nullptr); }
+void HCCore::ExecuteBlock() {
+  Counted active(active_);
+  EnterBlock(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------
 // Calls.
@@ -862,6 +866,7 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
       PushEmptyString();
     }
   }
+  Counted active(active_);
   RunFrame(core, index, numlocals, start, frame_int, frame_string);
   int_base = saved_int_base;
   string_base = saved_string_base;
@@ -876,9 +881,14 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
 
   const int return_pc = pc_;
   const int return_core = current_core;
-  current_core = core;
-  current_code = &code[core];
-  RefreshCode();
+  // The block of the running core moves only when code is loaded, which drops the decoded
+  // forms: a call within the core keeps it unless that happened.
+  const uint32_t gen = cache_gen_;
+  if (core != return_core) {
+    current_core = core;
+    current_code = &code[core];
+    RefreshCode();
+  }
   pc_ = start;
 
   struct Frame {  // popped also when an error unwinds the call (tests throw)
@@ -894,9 +904,11 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
   if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
   string_sp -= numlocals;
 
-  current_core = return_core;
-  current_code = &code[return_core];
-  RefreshCode();
+  if (core != return_core || gen != cache_gen_) {
+    current_core = return_core;
+    current_code = &code[return_core];
+    RefreshCode();
+  }
   pc_ = return_pc;
 }
 
@@ -910,7 +922,17 @@ void HCCore::CallDecoded(int caller_core, const XNode& node) {
   const int saved_int_base = int_base, saved_string_base = string_base;
   const int frame_int = int_sp, frame_string = string_sp;
   for (int i = 0; i < numlocals; i++) {
-    const int value = i < count ? Eval(caller_core, xlists_[caller_core][list + i]) : 0;
+    int value = 0;
+    if (i < count) {
+      const int id = xlists_[caller_core][list + i];
+      const XExpr& e = xexprs_[caller_core][id];
+      if (e.simple == 1) {
+        value = Load(e.k0, e.a0);
+        pc_ = e.end;
+      } else {
+        value = Eval(caller_core, id);
+      }
+    }
     if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
     int_stack[int_sp++] = value;
     PushEmptyString();

@@ -53,6 +53,7 @@ struct XExpr {
   // 1 or 2: one operand, or two joined by cmb, each an immediate, local or global
   // without unary sources; evaluated without visiting the nodes.
   uint8_t simple, k0, k1, cmb;
+  bool call;  // one script call without unary sources (k0 unused)
   int32_t a0, a1;
   int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
 };

@@ -240,7 +240,8 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
     if (cmb == cmbEND) break;
     if (!IsCombiner(cmb)) return -1;
   }
-  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, 0, 0, nullptr};
+  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, 0, 0, nullptr};
+  e.call = nodes.size() == 1 && nodes[0].kind == xUCALL && nodes[0].nunary == 0;
   auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
   if (nodes.size() <= 2 && plain(nodes[0]) && (nodes.size() == 1 || plain(nodes[1]))) {
     e.simple = (uint8_t)nodes.size();
@@ -337,6 +338,13 @@ __attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode
 int HCCore::EvalExpr(int core, int id) {
   const XExpr& e = xexprs_[core][id];
   const int first = e.first, count = e.count, end = e.end;
+  if (e.call) {
+    const XNode n = xnodes_[core][first];
+    pc_ = n.c;
+    CallDecoded(core, n);
+    pc_ = end;
+    return int_return;
+  }
   // Copies of the nodes: evaluating one may decode more and move the table.
   int acc = 0;
   for (int k = 0; k < count; k++) {
