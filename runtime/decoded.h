@@ -1,7 +1,8 @@
 // The decoded forms of int expressions and statements (fastexpr.cpp), and the inline pieces
-// of their evaluation that the statement loop uses.
+// of their evaluation and of script calls that the statement loop and the evaluator share.
 #pragma once
 
+#include "core/log.h"
 #include "runtime/HCCore.h"
 #include "runtime/fold.h"
 
@@ -56,10 +57,97 @@ __attribute__((always_inline)) inline int HCCore::Eval(int core, int id) {
   return EvalExpr(core, id);
 }
 
+// Counts a running piece of code while it runs, also when an error unwinds it (tests throw).
+struct Counted {
+  explicit Counted(int& n) : count(n) { count++; }
+  ~Counted() { count--; }
+  int& count;
+};
+
 inline XStmt* HCCore::StmtAt(int core, int pos) {
   const std::vector<XStmt*>& index = sindex_[core];
   XStmt* st = (unsigned)pos < index.size() ? index[pos] : nullptr;
   return st ? st : DecodeStmt(core, pos);
+}
+
+// Runs the block at pc_; first, when given, is the statement there.
+// The caller counts the block in active_ (the outermost entries do: ExecuteBlock,
+// CallUserFunc, ResolveOperand; everything else runs inside one of them).
+__attribute__((always_inline)) inline void HCCore::EnterBlock(XStmt* first) {
+  CheckNesting();
+  if (steps_left_ > 0) RunBlock<true>(first);
+  else RunBlock<false>(first);
+}
+
+// Runs the function whose frame starts at the given stack positions (its locals are pushed)
+// from its code start, then pops the frame and returns to the caller's code.
+__attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index, int numlocals, int start,
+                                                           int frame_int, int frame_string) {
+  int_base = frame_int;
+  string_base = frame_string;
+
+  const int return_pc = pc_;
+  const int return_core = current_core;
+  // The block of the running core moves only when code is loaded, which drops the decoded
+  // forms: a call within the core keeps it unless that happened.
+  const uint32_t gen = cache_gen_;
+  if (core != return_core) {
+    current_core = core;
+    current_code = &code[core];
+    RefreshCode();
+  }
+  pc_ = start;
+
+  struct Frame {  // popped also when an error unwinds the call (tests throw)
+    explicit Frame(std::vector<CallFrame>& c) : chain(c) {}
+    ~Frame() { chain.pop_back(); }
+    std::vector<CallFrame>& chain;
+  } frame(call_chain);
+  call_chain.push_back({core, index, return_core, return_pc});
+  EnterBlock(StmtAt(core, start));
+
+  if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+  int_sp -= numlocals;
+  if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+  string_sp -= numlocals;
+
+  if (core != return_core || gen != cache_gen_) {
+    current_core = return_core;
+    current_code = &code[return_core];
+    RefreshCode();
+  }
+  pc_ = return_pc;
+}
+
+// A call whose target, checks and int arguments were settled when it was decoded (the
+// decoded forms are dropped whenever the function tables change): the arguments are
+// evaluated from their decoded forms in the caller's frame, then the frame runs.
+__attribute__((always_inline)) inline void HCCore::CallDecoded(int caller_core, const XNode& node) {
+  const int core = node.a, index = node.b, list = node.list, count = node.count, end = node.end;
+  const function_t& f = functions[core][index];
+  const int numlocals = f.numlocals, start = f.codeofs;
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  const int frame_int = int_sp, frame_string = string_sp;
+  for (int i = 0; i < numlocals; i++) {
+    int value = 0;
+    if (i < count) {
+      const int id = xlists_[caller_core][list + i];
+      const XExpr& e = xexprs_[caller_core][id];
+      if (e.simple == 1) {
+        value = Load(e.k0, e.a0);
+        pc_ = e.end;
+      } else {
+        value = Eval(caller_core, id);
+      }
+    }
+    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
+    int_stack[int_sp++] = value;
+    PushEmptyString();
+  }
+  pc_ = end;
+  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  int_base = saved_int_base;
+  string_base = saved_string_base;
 }
 
 }  // namespace h3
