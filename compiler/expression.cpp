@@ -22,8 +22,8 @@ int Level1(const char* t) {
     case '/': return t[1] ? 0 : cmbDIV;
     case '*': return t[1] ? 0 : cmbMULT;
     case '%': return t[1] ? 0 : cmbMOD;
-    case '<': return strcmp(t, "<<") == 0 ? cmbSHL : 0;
-    case '>': return strcmp(t, ">>") == 0 ? cmbSHR : 0;
+    case '<': return t[1] == '<' && !t[2] ? cmbSHL : 0;
+    case '>': return t[1] == '>' && !t[2] ? cmbSHR : 0;
     case '&': return t[1] ? 0 : cmbAND;
     case '|': return t[1] ? 0 : cmbOR;
     case '^': return t[1] ? 0 : cmbXOR;
@@ -101,15 +101,15 @@ void HCCompiler::CompileIndexes(int count) {
 void HCCompiler::CompileAtom() {
   Nest nest(*this);
   const char* next = Peek();
-  if (strcmp(next, "(") == 0) {
+  bool one = next[0] && !next[1];  // a one-character token
+  if (one && next[0] == '(') {
     output.EmitC(intGROUP);
     GetToken();
     CompileOperand();
     Expect(")");
     return;
   }
-  int unary = strcmp(next, "!") == 0 ? intNOT : strcmp(next, "~") == 0 ? intBITNOT
-                                                 : strcmp(next, "-") == 0 ? intNEGATE : 0;
+  int unary = !one ? 0 : next[0] == '!' ? intNOT : next[0] == '~' ? intBITNOT : next[0] == '-' ? intNEGATE : 0;
   if (unary) {
     output.EmitC((unsigned char)unary);
     GetToken();
@@ -239,7 +239,7 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
 
 void HCCompiler::CompileString() {
   ProcessString();
-  while (strcmp(Peek(), "+") == 0) {
+  for (const char* t = Peek(); t[0] == '+' && !t[1]; t = Peek()) {
     output.EmitC(sopCONCAT);
     GetToken();
     ProcessString();

@@ -1,6 +1,7 @@
 // The preprocessor: follows #include, records #define, removes comments, substitutes macros
 // and collapses blanks into one stream with file and line tags for the lexer.
 #include <cstring>
+#include <memory>
 
 #include "compiler/HCCompiler.h"
 #include "core/log.h"
@@ -97,8 +98,15 @@ unsigned char* HCCompiler::pp_room(int n) {
   if ((long long)pp_len_ + n > kMaxSourceBytes)
     raise("%s(%d) : fatal error: the preprocessed source is larger than %d bytes", pp_file_.c_str(),
           pp_line_, kMaxSourceBytes);
-  if (pp_len_ + (size_t)n > pp_buf_.size()) pp_buf_.resize((pp_len_ + (size_t)n) * 2);
-  unsigned char* at = pp_buf_.data() + pp_len_;
+  if (pp_len_ + (size_t)n > pp_cap_) {
+    // Grown without clearing: every byte below pp_len_ is written before it is read.
+    size_t cap = (pp_len_ + (size_t)n) * 2;
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
+    if (pp_len_) memcpy(bigger.get(), pp_buf_.get(), pp_len_);
+    pp_buf_ = std::move(bigger);
+    pp_cap_ = cap;
+  }
+  unsigned char* at = pp_buf_.get() + pp_len_;
   pp_len_ += (size_t)n;
   return at;
 }
@@ -145,10 +153,10 @@ bool HCCompiler::PreProcess(const char* name) {
   preprocessing_ = true;
   Process(name);
   preprocessing_ = false;
-  StreamSource stream(pp_buf_.data(), pp_len_);
+  StreamSource stream(pp_buf_.get(), pp_len_);
   source.LoadChunk(stream);
-  std::vector<unsigned char>().swap(pp_buf_);
-  pp_len_ = 0;
+  pp_buf_.reset();
+  pp_len_ = pp_cap_ = 0;
   bind_source();
   return true;
 }

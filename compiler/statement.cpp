@@ -92,11 +92,23 @@ void HCCompiler::CompileStatement() {
     raise("%s(%d): the compiled code is larger than %d bytes", curfile, linenum, kMaxCodeBytes);
   GetToken();
   record_line(output.curpos());
-  if (TokenIs("return")) return HandleReturn();
-  if (TokenIs("if")) return HandleIf();
-  if (TokenIs("while")) return HandleWhile();
-  if (TokenIs("for")) return HandleFor();
-  if (TokenIs("switch")) return HandleSwitch();
+  switch (token[0] | 32) {  // the statement words, ignoring case
+    case 'r':
+      if (TokenIs("return")) return HandleReturn();
+      break;
+    case 'i':
+      if (TokenIs("if")) return HandleIf();
+      break;
+    case 'w':
+      if (TokenIs("while")) return HandleWhile();
+      break;
+    case 'f':
+      if (TokenIs("for")) return HandleFor();
+      break;
+    case 's':
+      if (TokenIs("switch")) return HandleSwitch();
+      break;
+  }
   std::string name = token;
   CheckIdentifier(token);
   switch (id_type) {
