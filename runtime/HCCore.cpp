@@ -90,11 +90,6 @@ void HCCore::NestedTooDeeply() { hcerr("HCCore: script code nested too deeply");
 // ---------------------------------------------------------------------------------------
 // Stacks. Their faults go straight to err: there is no sensible location for them.
 
-void HCCore::PushInt(int value) {
-  if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
-  int_stack[int_sp++] = value;
-}
-
 int HCCore::PopInt() {
   if (int_sp < 1 || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
   return int_stack[--int_sp];

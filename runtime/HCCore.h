@@ -101,7 +101,10 @@ class HCCore {
   int ResolveOperand();
   string ResolveString();
 
-  void PushInt(int value);
+  void PushInt(int value) {
+    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
+    int_stack[int_sp++] = value;
+  }
   int PopInt();
   void PushString(const string& value);
   string PopString();

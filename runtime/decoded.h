@@ -128,20 +128,22 @@ __attribute__((always_inline)) inline void HCCore::CallDecoded(int caller_core, 
   const int numlocals = f.numlocals, start = f.codeofs;
   const int saved_int_base = int_base, saved_string_base = string_base;
   const int frame_int = int_sp, frame_string = string_sp;
-  for (int i = 0; i < numlocals; i++) {
-    int value = 0;
-    if (i < count) {
-      const int id = xlists_[caller_core][list + i];
-      const XExpr& e = xexprs_[caller_core][id];
-      if (e.simple == 1) {
-        value = Load(e.k0, e.a0);
-        pc_ = e.end;
-      } else {
-        value = Eval(caller_core, id);
-      }
+  // The arguments (count, never more than numlocals), then the other locals.
+  for (int i = 0; i < count; i++) {
+    const int id = xlists_[caller_core][list + i];
+    const XExpr& e = xexprs_[caller_core][id];
+    int value;
+    if (e.fn) {
+      value = e.fn(*this, e);
+      pc_ = e.end;
+    } else {
+      value = EvalExpr(caller_core, id);
     }
-    if (int_sp < 0 || int_sp > kStackSize - 1) err("HCCore::PushInt() Stack overflow");
-    int_stack[int_sp++] = value;
+    PushInt(value);
+    PushEmptyString();
+  }
+  for (int i = count; i < numlocals; i++) {
+    PushInt(0);
     PushEmptyString();
   }
   pc_ = end;
