@@ -597,7 +597,7 @@ void HCCore::RunBlock(XStmt* st) {
   static void* const kLabels[kStmtKinds] = {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
-      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_WALK};
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK};
   uint32_t gen = cache_gen_;
   int next, v;
 
@@ -774,6 +774,17 @@ L_SETARRAY:
   next = st->next;
   AssignDecoded(core, *st);
   H3_AFTER_CALL(H3_ADVANCE(), next);
+L_SETARRAY1: {
+  // What AssignDecoded does, for plain operands: neither can fail or call.
+  const XExpr& index = xexprs_[core][xlists_[core][st->list]];
+  const int offset = (int)((uint32_t)st->target + (uint32_t)index.fn(*this, index));
+  v = H3_SIMPLE();
+  pc_ = st->next;
+  if (offset < 0 || offset >= int_storage_size) hcerr("WriteInt: bad offset to array globalint (%d)", offset);
+  int_storage[offset] = v;
+  st = st->next_st ? st->next_st : Link(core, st, false);
+  H3_DISPATCH();
+}
 L_WALK:
   if (WalkStatement()) return;
   gen = cache_gen_;

@@ -30,6 +30,7 @@ enum XStmtKind : uint8_t {
   // a: storage offset; op; expr
   sGLOBALSET, sGLOBALINC, sGLOBALDEC, sGLOBALADD, sGLOBALSUB,
   sSETARRAY,   // a: variable number; list/count: indexes; op; expr
+  sSETARRAY1,  // as sSETARRAY with one index, asgSET and no calls; target: the array's offset
   sWALK,       // the byte walk runs the statement
   kStmtKinds
 };

@@ -377,6 +377,12 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
     st.kind = sWALK;
   }
   st.calls = st.kind == sWALK || st.kind == sSETARRAY || (st.expr >= 0 && !xexprs_[core][st.expr].fn);
+  if (st.kind == sSETARRAY && st.count == 1 && st.op == asgSET && xexprs_[core][st.expr].fn &&
+      xexprs_[core][xlists_[core][st.list]].fn) {
+    st.kind = sSETARRAY1;
+    st.calls = false;
+    st.target = global_ints[st.a].offset;
+  }
   if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
   // A value returned by the return statement right after it: op 1 lets the handler end the
   // block itself (where that cannot differ from running the return).

@@ -96,6 +96,30 @@ TEST(InterpDecoded, StepLimitCountsEveryStatement) {
   }
 }
 
+TEST(InterpDecoded, OneIndexArrayWritesCheckTheStorageOnly) {
+  struct Case {
+    int index;
+    const char* message;
+    int pad;  // the element after the array, where a sum past its end lands
+  } cases[] = {
+      {2, "", 0},
+      {3, "", 7},  // past the array, inside the storage: allowed, as the byte walk allows it
+      {4, "WriteInt: bad offset to array globalint (4)", 0},
+      {-1, "WriteInt: bad offset to array globalint (-1)", 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    // a[i] = 7 with i a local, twice, so the second runs from the linked decoded statement
+    Interp in(SystemXHC({{"a", {3}}, {"pad", {}}}, {}, {{"f", "", 1, [&](Code& code) {
+      code.B(opASSIGN).B(catLOCAL).D(0).B(asgSET).Add(E({Imm(c.index)}));
+      for (int i = 0; i < 2; i++) code.B(opASSIGN).B(catARRAY).D(0).Add(E({Local(0)})).B(asgSET).Add(E({Imm(7)}));
+      code.Add(Return());
+    }}}));
+    EXPECT_EQ(Message(in.Run("f")), c.message) << c.index;
+    EXPECT_EQ(in.core.GetInt("pad"), c.pad) << c.index;
+  }
+}
+
 TEST(InterpDecoded, DeepRecursionThroughAnExpressionOverflowsTheIntStack) {
   ScratchDir dir;
   // r() has 10 locals: depth++; g = r(); the 103rd frame does not fit.
