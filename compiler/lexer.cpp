@@ -414,7 +414,10 @@ void HCCompiler::SkipBrackets() {
   // quote. The open blocks are a list rather than a recursion, so that no nesting depth
   // can exhaust the stack; the innermost one is reported.
   std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
-  bool last_close = TokenIs("}");  // at the end of the stream the last token is read again
+  // A byte that starts no token (a stray backslash) and the end of the stream both read the
+  // last token again, so what that token was decides what they do: after a } the block ends,
+  // after a { another one opens, after a quote raw text is skipped up to the next quote.
+  char last = TokenIs("}") ? '}' : TokenIs("{") ? '{' : TokenIs("\"") ? '"' : 0;
   const unsigned char* s = src_;
   int i = srcofs;
   for (;;) {
@@ -426,6 +429,15 @@ void HCCompiler::SkipBrackets() {
         break;
       case skNONE:
         i++;
+        if (last == '}') {
+          open.pop_back();
+        } else if (last == '{') {
+          open.push_back({curfile, linenum});
+        } else if (last == '"') {
+          srcofs = i;
+          SkipRawString();
+          i = srcofs;
+        }
         break;
       case skFILE:
       case skLINE:
@@ -434,7 +446,7 @@ void HCCompiler::SkipBrackets() {
         i = srcofs;
         break;
       case skEND:
-        if (!last_close) raise("%s(%d): No matching bracket.", open.back().first.c_str(), open.back().second);
+        if (last != '}') raise("%s(%d): No matching bracket.", open.back().first.c_str(), open.back().second);
         i++;
         open.pop_back();
         break;
@@ -453,34 +465,34 @@ void HCCompiler::SkipBrackets() {
           GetToken();
           i = srcofs;
         }
-        last_close = false;
+        last = 0;
         break;
       }
       case skHARD:
         srcofs = i;
         GetToken();
         i = srcofs;
-        last_close = false;
+        last = 0;
         break;
       case skQUOTE:
         srcofs = i + 1;
         SkipRawString();
         i = srcofs;
-        last_close = false;
+        last = '"';
         break;
       case skOPEN:
         i++;
         open.push_back({curfile, linenum});
-        last_close = false;
+        last = '{';
         break;
       case skCLOSE:
         i++;
         open.pop_back();
-        last_close = true;
+        last = '}';
         break;
       default:
         i++;
-        last_close = false;
+        last = 0;
         break;
     }
     if (open.empty()) break;

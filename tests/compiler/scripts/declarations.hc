@@ -71,6 +71,13 @@ void f() {
     Log("x");
   }
 
+// case: a stray backslash reads the last token again, so after a closing brace it ends the body
+// error: system.hc(5): Expecting a variable or function declaration - do you have a missing brace? (x)
+int x;
+void f() {
+  if (1) { } \ x = 1;
+}
+
 // case: initializer whose parentheses never close
 // error: system.hc(4): Variable declaration doesn't end!
 // noeol
