@@ -609,15 +609,30 @@ void HCCore::RunBlock(XStmt* st) {
     }                                                                                                  \
     goto* kLabels[st->kind];                                                                           \
   } while (0)
-#define H3_ADVANCE()                                           \
-  do {                                                         \
-    pc_ = st->next;                                            \
-    st = st->next_st ? st->next_st : Link(core, st, false);    \
+  // With a step limit every statement is looked up, so that each one is counted.
+#define H3_ADVANCE()                 \
+  do {                               \
+    if (kLimited) {                  \
+      pc_ = st->next;                \
+      st = StmtAt(core, pc_);        \
+    } else if (st->next_st) {        \
+      pc_ = st->next_pc;             \
+      st = st->next_st;              \
+    } else {                         \
+      st = Link(core, st, false);    \
+    }                                \
   } while (0)
-#define H3_JUMP()                                              \
-  do {                                                         \
-    pc_ = st->target;                                          \
-    st = st->target_st ? st->target_st : Link(core, st, true); \
+#define H3_JUMP()                    \
+  do {                               \
+    if (kLimited) {                  \
+      pc_ = st->target;              \
+      st = StmtAt(core, pc_);        \
+    } else if (st->target_st) {      \
+      pc_ = st->target_pc;           \
+      st = st->target_st;            \
+    } else {                         \
+      st = Link(core, st, true);     \
+    }                                \
   } while (0)
   // The value of a statement that may call; next holds its next offset.
 #define H3_VALUE() (next = st->next, EvalExpr(core, st->expr))
@@ -782,7 +797,7 @@ L_SETARRAY1: {
   pc_ = st->next;
   if (offset < 0 || offset >= int_storage_size) hcerr("WriteInt: bad offset to array globalint (%d)", offset);
   int_storage[offset] = v;
-  st = st->next_st ? st->next_st : Link(core, st, false);
+  H3_ADVANCE();
   H3_DISPATCH();
 }
 L_WALK:

@@ -69,8 +69,10 @@ struct XStmt {
   int32_t next;     // offset of the next statement
   int32_t oppos;    // offset just past the assignment operator
   int32_t list, count;  // array index expressions in xlists_
-  XStmt* next_st;       // the statements at next and at target; null: not looked up yet
-  XStmt* target_st;
+  XStmt* next_st;       // the statements at next and at target; null: not looked up yet.
+  XStmt* target_st;     // Jump statements there are skipped: next_pc and target_pc are
+  int32_t next_pc;      // the offsets of the statements reached
+  int32_t target_pc;
   XExpr x;              // a copy of a simple expression (x.fn set), to evaluate in place
 };
 

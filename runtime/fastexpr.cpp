@@ -464,10 +464,19 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
   return true;
 }
 
-// Looks up and remembers the statement that follows st (or that its jump reaches).
+// Looks up and remembers the statement that follows st (or that its jump reaches), past
+// up to a few jump statements: they can neither fail nor call, so only a step limit could
+// tell (and the loop with a limit does not use the links). Moves pc_ there.
 XStmt* HCCore::Link(int core, XStmt* st, bool target) {
-  XStmt* next = StmtAt(core, target ? st->target : st->next);
+  int pos = target ? st->target : st->next;
+  XStmt* next = StmtAt(core, pos);
+  for (int hops = 0; next->kind == sGOTO && hops < 4; hops++) {
+    pos = next->target;
+    next = StmtAt(core, pos);
+  }
   (target ? st->target_st : st->next_st) = next;
+  (target ? st->target_pc : st->next_pc) = pos;
+  pc_ = pos;
   return next;
 }
 

@@ -96,6 +96,24 @@ TEST(InterpDecoded, StepLimitCountsEveryStatement) {
   }
 }
 
+TEST(InterpDecoded, ChainsOfJumpsEndWhereTheLastOneLeads) {
+  // g++ then n jumps, each over an invalid opcode (66) to the next, the last to another
+  // invalid opcode (77); run twice per case (the second time from linked statements), with
+  // longer chains than the loop skips at once.
+  for (int n = 1; n <= 6; n++) {
+    ScratchDir dir;
+    Code code;
+    code.Add(IncGlobal(0));
+    for (int i = 0; i < n; i++) code.B(opGOTO).D(code.pos() + 5).B(66);
+    const int bad = code.pos();
+    Interp in(SystemXHC({{"g", {}}}, {}, {{"f", "", -1, [&](Code& c) { c.Add(code).B(77).Add(Return()); }}}));
+    const std::string expected = "HCCore::ExecuteBlock() - Invalid opcode! (" + std::to_string(bad) + ": 77)";
+    EXPECT_EQ(Message(in.Run("f")), expected) << n;
+    EXPECT_EQ(Message(in.Run("f")), expected) << n;
+    EXPECT_EQ(in.core.GetInt("g"), 2) << n;
+  }
+}
+
 TEST(InterpDecoded, OneIndexArrayWritesCheckTheStorageOnly) {
   struct Case {
     int index;
