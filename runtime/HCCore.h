@@ -164,6 +164,11 @@ class HCCore {
   int int_base = 0;
   int int_sp = 0;
   string string_stack[kStackRoom];
+  // Code that stores into string_stack[i] calls this first (pushes of empty locals skip the
+  // entries no one has stored into).
+  void MarkStringSlot(int i) {
+    if (i >= string_dirty_) string_dirty_ = i + 1;
+  }
   int string_base = 0;
   int string_sp = 0;
   std::vector<int> int_storage;
@@ -204,10 +209,7 @@ class HCCore {
   void Jump(int target);
 
   // Every string_stack entry from string_dirty_ up is empty, so pushing an empty local
-  // there needs no write; every write to an entry goes through MarkStringSlot first.
-  void MarkStringSlot(int i) {
-    if (i >= string_dirty_) string_dirty_ = i + 1;
-  }
+  // there needs no write.
   void PushEmptyString() {
     if (string_sp < 0 || string_sp > kStackSize - 1) err("HCCore::PushString() Stack overflow!");
     if (string_sp < string_dirty_) string_stack[string_sp].std().clear();
