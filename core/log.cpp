@@ -39,7 +39,12 @@ void log(const char* format, ...) {
     printf("%s\n", buf);
     fflush(stdout);
   }
-  if (logconsole) writeToConsole(va("%s\n", buf));
+  // The text and its newline go out apart: a message cut at the buffer's end would lose its
+  // newline inside va's buffer of the same size, and run into the next line.
+  if (logconsole) {
+    writeToConsole(buf);
+    writeToConsole("\n");
+  }
 }
 
 char* va(const char* format, ...) {

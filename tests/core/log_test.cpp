@@ -36,10 +36,13 @@ TEST(Log, ConsoleEchoesEachLine) {
   h3::logconsole = true;
   testing::internal::CaptureStdout();
   h3::log("echo %s", "me");
+  h3::log("%s", std::string(5000, 'x').c_str());  // cut to the buffer, still one line
+  h3::log("next");
   std::string out = testing::internal::GetCapturedStdout();
   h3::logconsole = false;
-  EXPECT_EQ(out, "echo me\n");
-  EXPECT_EQ(ReadFile("h3.txt"), "echo me\n");
+  std::string lines = "echo me\n" + std::string(4095, 'x') + "\nnext\n";
+  EXPECT_EQ(out, lines);
+  EXPECT_EQ(ReadFile("h3.txt"), lines);
 }
 
 TEST(Log, VaSharesOneBufferAndLongMessagesAreCut) {
