@@ -37,9 +37,9 @@ void RenderSprites() {
   for (const Sprite& s : sprites) {
     if (!s.image) continue;
     int x = s.x, y = s.y;
-    if (!s.sc) {
-      x -= xwin;
-      y -= ywin;
+    if (!s.sc) {  // wrapping, as the positions are whatever scripts stored
+      x = int(unsigned(x) - unsigned(xwin));
+      y = int(unsigned(y) - unsigned(ywin));
     }
     image* img = ScriptImage(s.image);
     if (s.alphamap) {

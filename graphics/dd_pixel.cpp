@@ -9,11 +9,13 @@ namespace h3 {
 namespace dd {
 namespace {
 
-// The conversions neither clamp nor mask their inputs: callers pass 0-255.
+// The conversions neither clamp nor mask their inputs: callers pass 0-255. Scripts may pass
+// anything, so the shifts are done on unsigned words (a negative channel sets high bits
+// rather than being undefined).
 template <class F>
 int makeColor(int r, int g, int b) {
-  return ((r >> (8 - F::rbits)) << F::rshift) | ((g >> (8 - F::gbits)) << F::gshift) |
-         ((b >> (8 - F::bbits)) << F::bshift);
+  return int((uint32_t(r >> (8 - F::rbits)) << F::rshift) | (uint32_t(g >> (8 - F::gbits)) << F::gshift) |
+             (uint32_t(b >> (8 - F::bbits)) << F::bshift));
 }
 
 template <class F>
