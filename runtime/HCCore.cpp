@@ -126,7 +126,10 @@ void HCCore::LookupOffset(int offset, std::string& text) const {
     if (f.codeend > offset) {
       std::string file;
       int line = 0;
-      SourceLocation(current_core, offset, file, line);
+      // The cursor stands past the bytes the failing statement has read, which is the
+      // start of the next statement once all its operands are in: the byte before it
+      // belongs to the failing code, so its line is the one reported.
+      SourceLocation(current_core, offset > f.codeofs ? offset - 1 : offset, file, line);
       text += va("\t%s - %s(%d)\n", f.name, file.c_str(), line);
       return;
     }
