@@ -600,7 +600,7 @@ void HCCore::RunBlock(XStmt* st) {
   static void* const kLabels[kStmtKinds] = {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
-      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK};
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS};
   uint32_t gen = cache_gen_;
   int next, v;
 
@@ -675,6 +675,10 @@ L_IF:
     if (v) H3_AFTER_CALL(H3_ADVANCE(), next);
     H3_AFTER_CALL(H3_JUMP(), target);
   }
+L_IFLOCALLESS:
+  if (int_stack[int_base + st->x.a0] < st->x.a1) H3_ADVANCE();
+  else H3_JUMP();
+  H3_DISPATCH();
 L_RETVALUE:
   if (!st->calls) {
     int_return = H3_SIMPLE();

@@ -246,7 +246,17 @@ class HCCore {
   friend void PluginReadVariable(HCCore& core, int id);
   friend void PluginWriteVariable(HCCore& core, int id, bool is_string);
   void CheckNesting() {
-    if (stack_floor_ && static_cast<char*>(__builtin_frame_address(0)) < stack_floor_) NestedTooDeeply();
+    if (stack_floor_ && NativeStackPointer() < stack_floor_) NestedTooDeeply();
+  }
+  // The frame address would make every function that checks keep a frame pointer.
+  static char* NativeStackPointer() {
+#if defined(__x86_64__)
+    char* sp;
+    asm volatile("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#else
+    return static_cast<char*>(__builtin_frame_address(0));
+#endif
   }
   [[noreturn]] __attribute__((noinline, cold)) void NestedTooDeeply();
   void EnterBlock(XStmt* first);

@@ -32,6 +32,7 @@ enum XStmtKind : uint8_t {
   sSETARRAY,   // a: variable number; list/count: indexes; op; expr
   sSETARRAY1,  // as sSETARRAY with one index, asgSET and no calls; target: the array's offset
   sWALK,       // the byte walk runs the statement
+  sIFLOCALLESS,  // as sIF, on x: a local below an immediate (x.a0 < x.a1)
   kStmtKinds
 };
 
@@ -107,10 +108,16 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
   call_chain.push_back({core, index, return_core, return_pc});
   EnterBlock(StmtAt(core, start));
 
-  if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
-  int_sp -= numlocals;
-  if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
-  string_sp -= numlocals;
+  // Left as the frame's own pushes left them, both stacks pop without a check.
+  if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
+    int_sp = frame_int;
+    string_sp = frame_string;
+  } else {
+    if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+    int_sp -= numlocals;
+    if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+    string_sp -= numlocals;
+  }
 
   if (core != return_core || gen != cache_gen_) {
     current_core = return_core;

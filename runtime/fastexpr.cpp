@@ -384,6 +384,8 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
     st.target = global_ints[st.a].offset;
   }
   if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
+  if (st.kind == sIF && !st.calls && st.x.simple == 2 && st.x.k0 == xLOCAL && st.x.k1 == xIMM && st.x.cmb == cmbLESS)
+    st.kind = sIFLOCALLESS;
   // A value returned by the return statement right after it: op 1 lets the handler end the
   // block itself (where that cannot differ from running the return).
   if (st.kind == sRETVALUE && !st.calls && st.next < len && code[core].data()[st.next] == opRETURN) st.op = 1;

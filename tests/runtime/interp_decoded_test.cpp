@@ -168,3 +168,33 @@ TEST(InterpDecoded, StringLocalsStartEmptyWhereAnEarlierFrameLeftText) {
 }
 
 }  // namespace
+
+TEST(InterpDecoded, LocalBelowImmediateBranchesAsTheSignedComparison) {
+  // if (n < k) g = 1; else g = 2; with n a local, run twice (the second time from linked
+  // statements), unbounded and with a step limit.
+  struct Case {
+    int n, k, g;
+  } cases[] = {{1, 2, 1}, {2, 2, 2}, {3, 2, 2}, {-1, 0, 1}, {INT32_MIN, INT32_MAX, 1}, {INT32_MAX, INT32_MIN, 2}};
+  for (const Case& c : cases) {
+    for (long long limit : {0LL, 100LL}) {
+      ScratchDir dir;
+      Interp in(SystemXHC({{"g", {}}}, {}, {{"f", "", 1, [&](Code& code) {
+        code.B(opASSIGN).B(catLOCAL).D(0).B(asgSET).Add(E({Imm(c.n)}));
+        code.B(opIF).Add(E({Local(0), Cmb(cmbLESS), Imm(c.k)}));
+        const int otherwise = code.pos();
+        code.D(0).Add(SetGlobal(0, E({Imm(1)}))).B(opGOTO);
+        const int end = code.pos();
+        code.D(0);
+        code.PatchD(otherwise, code.pos());
+        code.Add(SetGlobal(0, E({Imm(2)})));
+        code.PatchD(end, code.pos());
+        code.Add(Return());
+      }}}));
+      in.core.SetStepLimit(limit);
+      for (int run = 0; run < 2; run++) {
+        EXPECT_EQ(in.Run("f"), "") << c.n << " " << c.k;
+        EXPECT_EQ(in.core.GetInt("g"), c.g) << c.n << " " << c.k << " limit " << limit;
+      }
+    }
+  }
+}
