@@ -690,6 +690,10 @@ L_RETVALUE:
     H3_DISPATCH();
   }
   int_return = H3_VALUE();
+  if (!kLimited && st->op && gen == cache_gen_ && !die) {
+    pc_ = next + 1;
+    return;
+  }
   H3_AFTER_CALL(H3_ADVANCE(), next);
 
   // Locals: the slot is in the stack array, which never moves. The current value is read

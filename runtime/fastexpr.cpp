@@ -388,7 +388,7 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
     st.kind = sIFLOCALLESS;
   // A value returned by the return statement right after it: op 1 lets the handler end the
   // block itself (where that cannot differ from running the return).
-  if (st.kind == sRETVALUE && !st.calls && st.next < len && code[core].data()[st.next] == opRETURN) st.op = 1;
+  if (st.kind == sRETVALUE && st.next < len && code[core].data()[st.next] == opRETURN) st.op = 1;
   xstmts_[core].push_back(st);
   if (pos < 0 || pos > len) return &xstmts_[core].back();
   index[pos] = &xstmts_[core].back();
