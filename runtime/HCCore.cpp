@@ -638,7 +638,7 @@ void HCCore::RunBlock(XStmt* st) {
     }                                \
   } while (0)
   // The value of a statement that may call; next holds its next offset.
-#define H3_VALUE() (next = st->next, EvalExpr(core, st->expr))
+#define H3_VALUE() (next = st->next, st->flat ? EvalFlat(core, st->expr) : EvalExpr(core, st->expr))
   // After a statement that may have called: on to the statement at offset, checking die.
 #define H3_AFTER_CALL(advance, offset)  \
   do {                                  \
@@ -886,7 +886,7 @@ void HCCore::CallUserFunc(int core, int index, bool by_name) {
     }
   }
   Counted active(active_);
-  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  RunFrame(core, index, numlocals, start, frame_int, frame_string, nullptr);
   int_base = saved_int_base;
   string_base = saved_string_base;
 }

@@ -37,6 +37,8 @@ inline uint32_t IndexStride(const var_t& var, int i) {
 
 // Int expressions decoded once per code offset (fastexpr.cpp): the same evaluation as
 // the byte walk, for the expressions whose decoding cannot fail.
+struct XExpr;
+struct XStmt;
 struct XNode {
   uint8_t kind;     // XNodeKind
   uint8_t cmb;      // combiner folding this operand into the running value (first: 0)
@@ -46,6 +48,8 @@ struct XNode {
   int32_t list;     // first entry in xlists_ of sub-expressions (array indexes, args)
   int32_t count;    // number of sub-expressions
   int32_t end;      // code offset just past the operand
+  uint32_t gen;     // xUCALL: the generation of the decoded forms it was decoded in
+  const struct XCall* call;  // xUCALL in a flat expression: the call as the loop runs it
 };
 struct XExpr {
   int32_t first, count;  // nodes [first, first + count) of xnodes_
@@ -54,8 +58,20 @@ struct XExpr {
   // without unary sources; evaluated without visiting the nodes.
   uint8_t simple, k0, k1, cmb;
   bool call;  // one script call without unary sources (k0 unused)
+  // Every operand an immediate, local or global, or a script call whose arguments are all
+  // simple, none with unary sources: evaluated by the statement loop itself (EvalFlat).
+  bool flat;
   int32_t a0, a1;
   int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
+};
+// A script call of a flat expression, settled when it was decoded: the callee's frame and
+// start, and copies of its simple argument expressions. Valid while the decoded forms of
+// its node's generation are: every change of the function tables drops those.
+struct XCall {
+  static constexpr int kMaxArgs = 4;
+  int32_t core, index, numlocals, start, count;
+  XStmt* first;  // the statement at start; null: not looked up yet
+  XExpr args[kMaxArgs];
 };
 // Statements decoded once per code offset: the common ones whose decoding cannot fail, and
 // for every other offset a statement that runs the byte walk there.
@@ -63,6 +79,7 @@ struct XStmt {
   uint8_t kind;     // XStmtKind: the handler of the statement loop
   uint8_t op;       // assignment operator
   bool calls;       // may run a call (so may set die or reload code); false: cannot
+  bool flat;        // the expression is flat (XExpr::flat)
   int32_t a;        // local index, storage offset or array variable number
   int32_t expr;     // expression id of the condition or value; -1 for none
   int32_t target;   // jump target
@@ -181,12 +198,14 @@ class HCCore {
   FILE* listing_file = nullptr;
   int indent_level = 0;
 
-  // The script functions running now, outermost first, each with the core and offset its
-  // caller goes on at (the debugger's stack trace shows them).
+  // The script functions running now, innermost first, each with the core and offset its
+  // caller goes on at (the debugger's stack trace shows them). Each frame lives in the
+  // native frame of the call that runs it.
   struct CallFrame {
     int core, index, return_core, return_pc;
+    const CallFrame* caller;
   };
-  std::vector<CallFrame> call_chain;
+  const CallFrame* call_top = nullptr;
 
   // The program counter of current_code. Chunk's own cursor is kept in step whenever
   // control leaves the interpreter (see SyncCursor).
@@ -230,8 +249,11 @@ class HCCore {
   void HandleUserFuncCall();
   void HandlePluginFunc();
   void CallUserFunc(int core, int index, bool by_name);
-  void RunFrame(int core, int index, int numlocals, int start, int frame_int, int frame_string);
+  void RunFrame(int core, int index, int numlocals, int start, int frame_int, int frame_string, XStmt* first);
   void CallDecoded(int caller_core, const XNode& node);
+  void CallNode(int caller_core, const XNode& node);
+  int CallFlat(int caller_core, const XNode& node);
+  int EvalFlat(int core, int id);
 
   // Shared pieces of the readers.
   const int_t& IntVar(int number);
@@ -287,14 +309,15 @@ class HCCore {
   std::vector<XNode> xnodes_[kCores];
   std::vector<XExpr> xexprs_[kCores];
   std::vector<int32_t> xlists_[kCores];
+  std::deque<XCall> xcalls_[kCores];  // a deque: nodes point into it
   int active_ = 0;  // statement loops and decoded evaluations running (storage is emptied at 0)
 
   const uint8_t* cb_ = nullptr;  // bytes of current_code
   int clen_ = 0;                 // its length
   int pc_ = 0;
   long long steps_left_ = -1;
-  char* stack_floor_ = nullptr;
-  int string_dirty_ = 0;  // lowest native stack address scripts may reach
+  char* stack_floor_ = nullptr;  // lowest native stack address scripts may reach
+  int string_dirty_ = 0;
 };
 
 // The source file and line of the statement at a code offset of a core, from the compiler's

@@ -37,7 +37,7 @@ std::vector<std::string> StackTraceLines() {
   // the function it called returns to. Both are just past the call, which may be the start
   // of the next statement, so the byte before names the calling statement.
   int core = hc->current_core, offset = hc->pc();
-  for (auto frame = hc->call_chain.rbegin(); frame != hc->call_chain.rend(); ++frame) {
+  for (const HCCore::CallFrame* frame = hc->call_top; frame; frame = frame->caller) {
     const std::vector<function_t>& table = hc->functions[frame->core];
     std::string name = frame->index >= 0 && frame->index < (int)table.size() ? table[frame->index].name : "?";
     std::string file;

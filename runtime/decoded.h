@@ -2,6 +2,8 @@
 // of their evaluation and of script calls that the statement loop and the evaluator share.
 #pragma once
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "runtime/HCCore.h"
 #include "runtime/fold.h"
@@ -84,7 +86,7 @@ __attribute__((always_inline)) inline void HCCore::EnterBlock(XStmt* first) {
 // Runs the function whose frame starts at the given stack positions (its locals are pushed)
 // from its code start, then pops the frame and returns to the caller's code.
 __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index, int numlocals, int start,
-                                                           int frame_int, int frame_string) {
+                                                           int frame_int, int frame_string, XStmt* first) {
   int_base = frame_int;
   string_base = frame_string;
 
@@ -100,13 +102,12 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
   }
   pc_ = start;
 
-  struct Frame {  // popped also when an error unwinds the call (tests throw)
-    explicit Frame(std::vector<CallFrame>& c) : chain(c) {}
-    ~Frame() { chain.pop_back(); }
-    std::vector<CallFrame>& chain;
-  } frame(call_chain);
-  call_chain.push_back({core, index, return_core, return_pc});
-  EnterBlock(StmtAt(core, start));
+  struct Frame : CallFrame {  // popped also when an error unwinds the call (tests throw)
+    Frame(HCCore& h, const CallFrame& f) : CallFrame(f), hc(h) { hc.call_top = this; }
+    ~Frame() { hc.call_top = caller; }
+    HCCore& hc;
+  } frame(*this, {core, index, return_core, return_pc, call_top});
+  EnterBlock(first ? first : StmtAt(core, start));
 
   // Left as the frame's own pushes left them, both stacks pop without a check.
   if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
@@ -155,9 +156,66 @@ __attribute__((always_inline)) inline void HCCore::CallDecoded(int caller_core, 
     PushEmptyString();
   }
   pc_ = end;
-  RunFrame(core, index, numlocals, start, frame_int, frame_string);
+  RunFrame(core, index, numlocals, start, frame_int, frame_string, nullptr);
   int_base = saved_int_base;
   string_base = saved_string_base;
+}
+
+// A decoded call at pc_ (the core byte). Code loaded since it was decoded (by an earlier
+// call of the same expression) may have changed the function tables and redirections: then
+// the byte walk makes the call from the bytes, as they are now.
+inline void HCCore::CallNode(int caller_core, const XNode& node) {
+  if (__builtin_expect(node.gen != cache_gen_, 0)) HandleUserFuncCall();
+  else CallDecoded(caller_core, node);
+}
+
+// CallDecoded for a call of a flat expression, as the statement loop runs it: when the call
+// was decoded in this generation and its whole frame has room, the arguments are written
+// straight into the frame; otherwise CallNode makes it (CallDecoded reports an overflow
+// where its pushes reach it). Returns the int return register.
+__attribute__((always_inline)) inline int HCCore::CallFlat(int caller_core, const XNode& node) {
+  XCall& c = *const_cast<XCall*>(node.call);
+  const int numlocals = c.numlocals, count = c.count;
+  const int frame_int = int_sp, frame_string = string_sp;
+  if (__builtin_expect(node.gen != cache_gen_ || (unsigned)frame_int > (unsigned)(kStackSize - numlocals) ||
+                           (unsigned)frame_string > (unsigned)(kStackSize - numlocals),
+                       0)) {
+    pc_ = node.c;
+    CallNode(caller_core, node);
+    return int_return;
+  }
+  // Each argument lands where its push would, before the next one is evaluated.
+  int* frame = int_stack + frame_int;
+  for (int i = 0; i < count; i++) frame[i] = c.args[i].fn(*this, c.args[i]);
+  for (int i = count; i < numlocals; i++) frame[i] = 0;
+  for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
+    string_stack[i].std().clear();
+  int_sp = frame_int + numlocals;
+  string_sp = frame_string + numlocals;
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  pc_ = node.end;
+  if (!c.first) c.first = StmtAt(c.core, c.start);
+  RunFrame(c.core, c.index, numlocals, c.start, frame_int, frame_string, c.first);
+  int_base = saved_int_base;
+  string_base = saved_string_base;
+  return int_return;
+}
+
+// EvalExpr for a flat expression, inside the statement loop: a call runs its block straight
+// from there, one native frame per script call.
+__attribute__((noinline)) inline int HCCore::EvalFlat(int core, int id) {
+  // Read before any call: a call may decode more and move the tables.
+  const XExpr& e = xexprs_[core][id];
+  const int first = e.first, count = e.count, end = e.end;
+  int acc = 0;
+  for (int k = 0; k < count; k++) {
+    const XNode& n = xnodes_[core][first + k];
+    const int cmb = n.cmb;
+    const int v = n.kind == xUCALL ? CallFlat(core, n) : Load(n.kind, n.a);
+    acc = k == 0 ? v : Combine(cmb, acc, v);
+  }
+  pc_ = end;
+  return acc;
 }
 
 }  // namespace h3

@@ -104,6 +104,7 @@ void HCCore::ClearExprCache() {
       xnodes_[core].clear();
       xexprs_[core].clear();
       xlists_[core].clear();
+      xcalls_[core].clear();
     }
   }
 }
@@ -112,6 +113,7 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
   const Reader r{code[core].data(), code[core].length()};
   node.nunary = 0;
   node.unary = 0;
+  node.call = nullptr;
   node.list = node.count = 0;
   node.a = node.b = node.c = 0;
   int src;
@@ -206,6 +208,7 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       if (f.codeofs < 0 || f.codeofs > code[fcore].length()) return false;
       node.a = fcore;
       node.b = index;
+      node.gen = cache_gen_;
       if (f.numlocals == 0 && f.numargs > 0) return false;
       for (int i = 0; i < f.numargs; i++)
         if (f.localtypes[i] == 3) return false;
@@ -240,9 +243,26 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
     if (cmb == cmbEND) break;
     if (!IsCombiner(cmb)) return -1;
   }
-  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, 0, 0, nullptr};
+  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, nullptr};
   e.call = nodes.size() == 1 && nodes[0].kind == xUCALL && nodes[0].nunary == 0;
   auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
+  // A call with at most kMaxArgs simple arguments and room for them in its frame gets its
+  // XCall.
+  auto simple_call = [&](XNode& n) {
+    if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
+    const function_t& f = functions[n.a][n.b];
+    if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
+    XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, {}};
+    for (int i = 0; i < n.count; i++) {
+      c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
+      if (!c.args[i].fn) return false;
+    }
+    xcalls_[core].push_back(c);
+    n.call = &xcalls_[core].back();
+    return true;
+  };
+  e.flat = true;
+  for (XNode& n : nodes) e.flat = e.flat && (plain(n) || simple_call(n));
   if (nodes.size() <= 2 && plain(nodes[0]) && (nodes.size() == 1 || plain(nodes[1]))) {
     e.simple = (uint8_t)nodes.size();
     e.k0 = nodes[0].kind;
@@ -312,7 +332,7 @@ __attribute__((always_inline)) inline int HCCore::EvalNode(int core, const XNode
       const int end = node.end;
       pc_ = node.c;
       if (node.kind == xUCALL) {
-        CallDecoded(core, node);
+        CallNode(core, node);
       } else {
         HandleLibFunc();
         if (pc_ != end) hcerr("HC Execution error: a builtin read arguments it does not declare");
@@ -341,7 +361,7 @@ int HCCore::EvalExpr(int core, int id) {
   if (e.call) {
     const XNode n = xnodes_[core][first];
     pc_ = n.c;
-    CallDecoded(core, n);
+    CallNode(core, n);
     pc_ = end;
     return int_return;
   }
@@ -384,6 +404,7 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
     st.target = global_ints[st.a].offset;
   }
   if (st.expr >= 0 && xexprs_[core][st.expr].fn) st.x = xexprs_[core][st.expr];
+  st.flat = st.calls && st.expr >= 0 && xexprs_[core][st.expr].flat;
   if (st.kind == sIF && !st.calls && st.x.simple == 2 && st.x.k0 == xLOCAL && st.x.k1 == xIMM && st.x.cmb == cmbLESS)
     st.kind = sIFLOCALLESS;
   // A value returned by the return statement right after it: op 1 lets the handler end the

@@ -2,7 +2,9 @@
 // reloaded or patched after it ran, die after decoded calls, step limits, and frame reuse.
 #include <gtest/gtest.h>
 
+#include "compiler/HCCompiler.h"
 #include "runtime/hc_asm.h"
+#include "runtime/plugins.h"
 #include "support/fixtures.h"
 
 using namespace h3;
@@ -53,6 +55,34 @@ TEST(InterpDecoded, DecodedCallsFollowPatchesAndTheirRemoval) {
   in.core.UnloadCore(2);
   EXPECT_EQ(in.Run("caller"), "");
   EXPECT_EQ(in.core.GetInt("g"), 1);
+}
+
+// patch() loads a core-2 f() that returns 2 and redirects the old one to it.
+void PatchF(HCPlugins::FunctionContext&) {
+  hc->LoadCore(CodeBlock({Returns("f", 2)}, 2), "p.out", 2, false, true);
+}
+
+// As the byte walk: f() is looked up when its turn comes, after the patch (folded left to
+// right), in an expression the statement loop evaluates itself and in one it does not.
+TEST(InterpDecoded, ACallPatchedWhileItsExpressionRunsReachesTheNewFunction) {
+  const std::pair<const char*, int> cases[] = {{"patcher(10) + f() * 100", (10 + 2) * 100},
+                                               {"patcher(10) + -f() * 100", (10 - 2) * 100}};
+  for (const auto& [expr, expected] : cases) {
+    ScratchDir dir;
+    HCPlugins::registerFunction("patch", {0, "", 5, PatchF});
+    WriteFile("system.hc", std::string("int g;\nint f() { return 1; }\nint patcher(int a) { patch(); return a; }\n") +
+                               "void autoexec() { g = " + expr + "; }\n");
+    {
+      HCCompiler compiler(true);
+      ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+      compiler.ExportSystemXHC();
+    }
+    std::string xhc = ReadFile("system.xhc");
+    Interp in(Bytes(xhc.begin(), xhc.end()));
+    EXPECT_EQ(in.Run("autoexec"), "");
+    HCPlugins::reset();
+    EXPECT_EQ(in.core.GetInt("g"), expected) << expr;
+  }
 }
 
 TEST(InterpDecoded, DieAfterADecodedCallStopsTheCaller) {

@@ -60,7 +60,7 @@ TEST_P(Breakpoint, TheWindowIsDrawnOverTheFrameThatWasShowing) {
                                {"leaf", "", -1, [](Code& c) { c.B(opLIBFUNC).B(lib_DebugBreakpoint).Add(Return()); }}}));
   keys[SCAN_ESC] = 128;
   EXPECT_EQ(in.Run("outer"), "");
-  EXPECT_TRUE(in.core.call_chain.empty());
+  EXPECT_EQ(in.core.call_top, nullptr);
   // The black frame and the title bar's gradient of the window at (3, 3)-(180, 80).
   EXPECT_EQ(ReadPixel(3, 3, screen), 0);
   EXPECT_EQ(ReadPixel(4, 4, screen), Window::mix(1, 177));
@@ -78,12 +78,13 @@ TEST(StackTrace, ListsEachRunningFunctionWithWhereItStands) {
   ScratchDir dir;
   Interp in(SystemXHC({}, {}, {{"outer", "", -1, [](Code& c) { c.Add(Return()); }},
                                {"inner", "", -1, [](Code& c) { c.Add(Return()); }}}));
-  in.core.call_chain = {{0, 0, 0, 0}, {0, 1, 0, 7}};
+  const HCCore::CallFrame outer{0, 0, 0, 0, nullptr}, inner{0, 1, 0, 7, &outer};
+  in.core.call_top = &inner;
   std::vector<std::string> lines = StackTraceLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].substr(0, 8), "inner - ");
   EXPECT_EQ(lines[1], "outer - offset 7");
-  in.core.call_chain.clear();
+  in.core.call_top = nullptr;
 }
 
 namespace {
