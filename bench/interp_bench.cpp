@@ -4,9 +4,12 @@
 // against a global function) and, as a second reference, Lua's fastest idiom.
 //
 //   bench_interp [repeats]   best of `repeats` runs of each (default 3)
+// Both sides run on the CPU the benchmark starts on (the Lua programs inherit the
+// affinity): moving between CPUs of a virtual machine changes times by half.
 //   bench_interp --instructions   user-mode instruction counts of both sides instead (perf
 //                                 stat), which repeat exactly where times do not; each side's
 //                                 start-up, measured with an empty bench(), is subtracted
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,7 +176,18 @@ static int RunOne(int n) {
   return system(("rm -rf " + std::string(tmpl)).c_str()) != 0;
 }
 
+// Keeps this process and its children on the CPU it runs on now.
+static void StayOnThisCpu() {
+  const int cpu = sched_getcpu();
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
 int main(int argc, char** argv) {
+  StayOnThisCpu();
   if (argc > 2 && strcmp(argv[1], "--hc") == 0) return RunOne(atoi(argv[2]));
   const bool count = argc > 1 && strcmp(argv[1], "--instructions") == 0;
   int repeats = argc > 1 && !count ? atoi(argv[1]) : 3;

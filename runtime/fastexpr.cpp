@@ -366,11 +366,15 @@ int HCCore::EvalExpr(int core, int id) {
     return int_return;
   }
   // Copies of the nodes: evaluating one may decode more and move the table.
-  int acc = 0;
-  for (int k = 0; k < count; k++) {
+  int acc;
+  {
+    const XNode n = xnodes_[core][first];
+    acc = EvalNode(core, n);
+  }
+  for (int k = 1; k < count; k++) {
     const XNode n = xnodes_[core][first + k];
     const int v = EvalNode(core, n);
-    acc = k == 0 ? v : Combine(n.cmb, acc, v);
+    acc = Combine(n.cmb, acc, v);
   }
   pc_ = end;
   return acc;
