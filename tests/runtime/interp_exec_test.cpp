@@ -181,10 +181,15 @@ TEST(InterpExec, DeepRecursionOverflowsTheIntStackFirst) {
   EXPECT_EQ(in.core.GetInt("depth"), 102);
 }
 
+// As a call statement, and as a call in a returned value (r() + 1) or in a unary one (-r()).
 TEST(InterpExec, RecursionWithoutLocalsEndsWithAnErrorNotACrash) {
-  ScratchDir dir;
-  Interp in(SystemXHC({}, {}, {{"r", "", -1, [](Code& c) { c.Add(Call(0)).Add(Return()); }}}));
-  EXPECT_EQ(Message(in.Run("r")), "HCCore: script code nested too deeply");
+  const Code bodies[] = {Call(0), RetValue(E({CallE(0), Cmb(cmbADD), Imm(1)})),
+                         RetValue(E({Code().B(intNEGATE).Add(CallE(0))}))};
+  for (const Code& body : bodies) {
+    ScratchDir dir;
+    Interp in(SystemXHC({}, {}, {{"r", "", -1, [&](Code& c) { c.Add(body).Add(Return()); }}}));
+    EXPECT_EQ(Message(in.Run("r")), "HCCore: script code nested too deeply");
+  }
 }
 
 TEST(InterpExec, CallErrors) {
