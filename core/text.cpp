@@ -65,7 +65,7 @@ uint32_t arandseed(uint32_t seed) {
 int rnd(int lo, int hi) {
   if (hi < lo) return lo;
   uint32_t span = (uint32_t)hi - (uint32_t)lo + 1u;
-  if (span == 0) return (int)a_rand();  // the whole 32-bit range
+  if (span == 0) return (int)((uint32_t)lo + a_rand());  // the whole 32-bit range: modulo 2^32
   return (int)((uint32_t)lo + a_rand() % span);
 }
 

@@ -24,4 +24,13 @@ void autoexec()
   SetRandSeed(12);                           // seeding adds one and sets the low bit
   Log("same sequence: " + str(first == Random(0, 1000000)));
   // expect: same sequence: 1
+
+  // the exact sequence of a seed; over the whole int range the value is lo plus the word
+  SetRandSeed(1);
+  Log(str(Random(0, 99)) + " " + str(Random(0, 99)) + " " + str(Random(0, 99)) + " " + str(Random(0, 99)) + " " + str(Random(0, 99)));
+  // expect: 86 99 2 3 73
+  Log(str(Random(-1000, 1000)));
+  // expect: -406
+  Log(str(Random(-2147483647 - 1, 2147483647)));
+  // expect: -1560132859
 }
