@@ -1,7 +1,9 @@
 // Function bodies: locals, assignments, calls, if/else, while, for, switch and return, and
 // the generated function syshc_global_initializers. Forward jumps are patched placeholders.
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "compiler/HCCompiler.h"
 #include "runtime/opcodes.h"
@@ -275,7 +277,23 @@ void HCCompiler::HandleFor() {
   while (!TokenIs(";"));
   // The condition and the step are found by their ends first; the step is compiled after
   // the body, where it runs.
-  int condition = srcofs;
+  // The lexer's line is not set back with its position, so the file and line of each part
+  // are taken where its first token stands as it is passed, and given back on every jump.
+  struct Place {
+    int ofs;
+    std::string file;
+    int line;
+  };
+  auto here = [this]() {
+    ParseWhitespace();
+    return Place{srcofs, curfile, linenum};
+  };
+  auto go = [this](const Place& p) {
+    srcofs = p.ofs;
+    snprintf(curfile, sizeof curfile, "%s", p.file.c_str());
+    linenum = p.line;
+  };
+  Place condition = here();
   if (!SkipToToken(';')) {
     while (!NextIs(";")) {
       if (AtEnd()) Expect(";");
@@ -283,11 +301,9 @@ void HCCompiler::HandleFor() {
     }
     GetToken();
   }
-  int step = srcofs;
-  // The lexer's line is not set back with its position, so the step's statements are
-  // recorded with the line they were first passed on.
-  std::string step_file = curfile;
-  int step_line = linenum;
+  Place step = here();
+  std::string step_file = step.file;
+  int step_line = step.line;
   if (!SkipToToken(')')) {
     while (!NextIs(")")) {
       if (AtEnd()) Expect(")");
@@ -295,17 +311,18 @@ void HCCompiler::HandleFor() {
     }
     GetToken();
   }
-  int body = srcofs;
+  Place body{srcofs, curfile, linenum};
   int top = output.curpos();
-  srcofs = condition;
+  go(condition);
+  record_line(top);
   output.EmitC(opIF);
   CompileOperand();
   int exit = output.curpos();
   output.EmitD(-1);
-  srcofs = body;
+  go(body);
   CompileBody();
-  int body_end = srcofs;
-  srcofs = step;
+  Place body_end{srcofs, curfile, linenum};
+  go(step);
   if (!NextIs(")")) {
     std::string outer_file = step_file_;
     int outer_line = step_line_;
@@ -316,7 +333,7 @@ void HCCompiler::HandleFor() {
     step_file_ = outer_file;
     step_line_ = outer_line;
   }
-  srcofs = body_end;
+  go(body_end);
   output.EmitC(opGOTO);
   output.EmitD(top);
   output.SetD(exit, output.curpos());
