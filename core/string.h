@@ -116,7 +116,7 @@ class string : public linked_node {
   string mid(int start, int count) const;
   string operator()(int start, int count) const { return mid(start, count); }
   string left(int n) const { return mid(0, n); }
-  string right(int n) const { return mid(length() - n, n); }
+  string right(int n) const { return n <= 0 ? string() : mid(length() - n, n); }
 
   // Byte-wise up to the terminating zero, as strcmp compares.
   int cmp(const string& o) const;

@@ -1,6 +1,7 @@
 // The engine string's edge behaviour, which scripts see directly.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "core/string.h"
@@ -30,6 +31,13 @@ TEST(String, SubstringsClipTheirBounds) {
   EXPECT_STREQ(s.left(99).c_str(), "abcdef");
   EXPECT_STREQ(s.right(99).c_str(), "abcdef");
   EXPECT_STREQ(s(1, 2).c_str(), "bc");
+  // the int limits, which scripts can pass
+  EXPECT_STREQ(s.right(INT_MIN).c_str(), "");
+  EXPECT_STREQ(s.right(INT_MAX).c_str(), "abcdef");
+  EXPECT_STREQ(s.left(INT_MIN).c_str(), "");
+  EXPECT_STREQ(s.mid(INT_MIN, INT_MAX).c_str(), "");
+  EXPECT_STREQ(s.mid(1, INT_MAX).c_str(), "bcdef");
+  EXPECT_STREQ(s.mid(INT_MAX, 1).c_str(), "");
 }
 
 TEST(String, ConcatenationLeavesOperandsAlone) {
