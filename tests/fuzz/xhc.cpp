@@ -11,7 +11,9 @@
 #include "files/handles.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/video.h"
+#include "graphics/image.h"
 #include "runtime/HCCore.h"
+#include "runtime/dict.h"
 #include "runtime/scriptmem.h"
 
 using namespace h3;
@@ -30,6 +32,21 @@ static void InitScreen() {
   InitVideo();
   // Every input ends in err, which would close the video layer: keep the screen instead.
   vid_Close = nullptr;
+}
+
+// What one input's scripts made and did not free: the dictionaries and images under their
+// handles (not the reserved ones, nor the screen).
+static void FreeScriptObjects() {
+  for (int h = 1; h < Handle::getHandleCount(Handle::kDict); h++) {
+    delete static_cast<dict*>(Handle::getPointer(Handle::kDict, h));
+    FreeDictHandle(h);
+  }
+  for (int h = 2; h < Handle::getHandleCount(Handle::kImage); h++) {
+    image* img = static_cast<image*>(Handle::getPointer(Handle::kImage, h));
+    if (!img || img == screen) continue;
+    delete img;
+    FreeImageHandle(h);
+  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   inhc = 0;
   mapname[0] = 0;
   script_memory.Reset();
+  FreeScriptObjects();
   return 0;
 }
