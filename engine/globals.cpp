@@ -34,11 +34,15 @@ int playerstep = 1;
 bool playerdiagonals = true;
 
 void HookTimer() {
-  if (!timerfunc[0] || !hc) return;
-  // The timer thread may add ticks meanwhile; each run takes exactly one.
-  while (hooktimer.load() != 0) {
+  if (!hc) return;
+  // The timer thread may add ticks meanwhile; each run takes exactly one. A hook that sets
+  // or removes the hook while it runs has cleared the count: its run then takes none, so
+  // the count never goes below zero (which would run the hook for ever).
+  while (timerfunc[0] && hooktimer.load() > 0) {
     hc->ExecuteFunctionString(timerfunc);
-    hooktimer--;
+    int pending = hooktimer.load();
+    while (pending > 0 && !hooktimer.compare_exchange_weak(pending, pending - 1)) {
+    }
   }
 }
 
