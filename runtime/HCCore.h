@@ -71,6 +71,9 @@ struct XCall {
   static constexpr int kMaxArgs = 4;
   int32_t core, index, numlocals, start, count;
   XStmt* first;  // the statement at start; null: not looked up yet
+  // The function only returns a simple value (its first statement returns one and the
+  // return follows): nothing in it can fail, call or be observed while it runs.
+  bool leaf;
   XExpr args[kMaxArgs];
 };
 // Statements decoded once per code offset: the common ones whose decoding cannot fail, and

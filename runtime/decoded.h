@@ -175,7 +175,8 @@ inline void HCCore::CallNode(int caller_core, const XNode& node) {
 // where its pushes reach it). Returns the int return register.
 __attribute__((always_inline)) inline int HCCore::CallFlat(int caller_core, const XNode& node) {
   XCall& c = *const_cast<XCall*>(node.call);
-  const int numlocals = c.numlocals, count = c.count;
+  // node is read before anything is decoded: decoding may move the node table.
+  const int numlocals = c.numlocals, count = c.count, end = node.end;
   const int frame_int = int_sp, frame_string = string_sp;
   if (__builtin_expect(node.gen != cache_gen_ || (unsigned)frame_int > (unsigned)(kStackSize - numlocals) ||
                            (unsigned)frame_string > (unsigned)(kStackSize - numlocals),
@@ -190,11 +191,24 @@ __attribute__((always_inline)) inline int HCCore::CallFlat(int caller_core, cons
   for (int i = count; i < numlocals; i++) frame[i] = 0;
   for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
     string_stack[i].std().clear();
+  if (!c.first) {
+    c.first = StmtAt(c.core, c.start);
+    c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
+  }
+  pc_ = end;
+  const int saved_int_base = int_base, saved_string_base = string_base;
+  // A leaf's value is its return expression, evaluated in its frame, unless die keeps its
+  // block from running; with a step limit its statements are run and counted.
+  if (c.leaf && steps_left_ <= 0) {
+    if (!die) {
+      int_base = frame_int;
+      int_return = c.first->x.fn(*this, c.first->x);
+      int_base = saved_int_base;
+    }
+    return int_return;
+  }
   int_sp = frame_int + numlocals;
   string_sp = frame_string + numlocals;
-  const int saved_int_base = int_base, saved_string_base = string_base;
-  pc_ = node.end;
-  if (!c.first) c.first = StmtAt(c.core, c.start);
   RunFrame(c.core, c.index, numlocals, c.start, frame_int, frame_string, c.first);
   int_base = saved_int_base;
   string_base = saved_string_base;

@@ -252,7 +252,7 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
     if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
     const function_t& f = functions[n.a][n.b];
     if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
-    XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, {}};
+    XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, false, {}};
     for (int i = 0; i < n.count; i++) {
       c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
       if (!c.args[i].fn) return false;

@@ -100,6 +100,47 @@ TEST(InterpDecoded, DieAfterADecodedCallStopsTheCaller) {
   die = false;
 }
 
+// leaf(a) only returns a + 1, so a call of it in a flat expression needs no block of its own;
+// it still behaves as one: die keeps it from running, and a step limit counts its statements.
+TEST(InterpDecoded, ALeafCallRunsAsItsBlockWould) {
+  const Func leaf{"leaf", "1", -1, [](Code& c) {
+    c.Add(RetValue(E({Local(0), Cmb(cmbADD), Imm(1)}))).Add(Return());
+  }, 1};
+  // inner() returns 4, then calls Map("x") (builtin 93), which sets die.
+  const Func inner{"inner", "", -1, [](Code& c) {
+    c.Add(RetValue(E({Imm(4)}))).B(opLIBFUNC).B(93).Add(T({Lit("x")})).Add(RetValue(E({Imm(5)}))).Add(Return());
+  }, 1};
+  auto sum = [](Code& first, Code& second) {
+    return Func{"f", "", -1, [=](Code& c) {
+      c.Add(SetGlobal(0, E({first, Cmb(cmbADD), second}))).Add(Return());
+    }};
+  };
+  Code leaf10 = CallE(0).Add(E({Imm(10)})), leaf20 = CallE(0).Add(E({Imm(20)})), inner_call = CallE(1);
+  struct Case {
+    Func f;
+    long long limit;
+    std::string error;
+    int g;
+  } cases[] = {
+      {sum(leaf10, leaf20), 0, "", 11 + 21},
+      // f's assignment, each leaf's two statements, f's return: 6 statements; the sixth
+      // runs out of a limit of 6, the third (the first leaf's return) of a limit of 3.
+      {sum(leaf10, leaf20), 7, "", 11 + 21},
+      {sum(leaf10, leaf20), 6, "HCCore::ExecuteBlock() - step limit reached", 11 + 21},
+      {sum(leaf10, leaf20), 3, "HCCore::ExecuteBlock() - step limit reached", 0},
+      // After die the leaf's block does not run: the return register still holds inner's 4.
+      {sum(inner_call, leaf10), 0, "", 4 + 4},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Interp in(SystemXHC({{"g", {}}}, {}, {leaf, inner, c.f}));
+    in.core.SetStepLimit(c.limit);
+    EXPECT_EQ(Message(in.Run("f")), c.error) << c.limit;
+    EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit;
+    die = false;
+  }
+}
+
 TEST(InterpDecoded, StepLimitCountsEveryStatement) {
   ScratchDir dir;
   // while (g < 3) g++; as the compiler lays it out: 3 rounds of 3 statements, the last test
