@@ -1,6 +1,5 @@
 // Function bodies: locals, assignments, calls, if/else, while, for, switch and return, and
 // the generated function syshc_global_initializers. Forward jumps are patched placeholders.
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -277,20 +276,19 @@ void HCCompiler::HandleFor() {
   while (!TokenIs(";"));
   // The condition and the step are found by their ends first; the step is compiled after
   // the body, where it runs.
-  // The lexer's line is not set back with its position, so the file and line of each part
-  // are taken where its first token stands as it is passed, and given back on every jump.
+  // The lexer's line is not set back with its position, so the line of each part is taken
+  // where its first token stands as it is passed, and given back on every jump. A for
+  // header lies in one file, and so does the body's end.
   struct Place {
     int ofs;
-    std::string file;
     int line;
   };
   auto here = [this]() {
     ParseWhitespace();
-    return Place{srcofs, curfile, linenum};
+    return Place{srcofs, linenum};
   };
   auto go = [this](const Place& p) {
     srcofs = p.ofs;
-    snprintf(curfile, sizeof curfile, "%s", p.file.c_str());
     linenum = p.line;
   };
   Place condition = here();
@@ -302,7 +300,7 @@ void HCCompiler::HandleFor() {
     GetToken();
   }
   Place step = here();
-  std::string step_file = step.file;
+  std::string step_file = curfile;
   int step_line = step.line;
   if (!SkipToToken(')')) {
     while (!NextIs(")")) {
@@ -311,7 +309,7 @@ void HCCompiler::HandleFor() {
     }
     GetToken();
   }
-  Place body{srcofs, curfile, linenum};
+  Place body{srcofs, linenum};
   int top = output.curpos();
   go(condition);
   record_line(top);
@@ -321,7 +319,7 @@ void HCCompiler::HandleFor() {
   output.EmitD(-1);
   go(body);
   CompileBody();
-  Place body_end{srcofs, curfile, linenum};
+  Place body_end{srcofs, linenum};
   go(step);
   if (!NextIs(")")) {
     std::string outer_file = step_file_;
