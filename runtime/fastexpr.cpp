@@ -114,6 +114,7 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
   node.nunary = 0;
   node.unary = 0;
   node.call = nullptr;
+  node.gen = 0;
   node.list = node.count = 0;
   node.a = node.b = node.c = 0;
   int src;
