@@ -600,7 +600,7 @@ void HCCore::RunBlock(XStmt* st) {
   static void* const kLabels[kStmtKinds] = {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
-      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS};
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL};
   uint32_t gen = cache_gen_;
   int next, v;
 
@@ -811,6 +811,10 @@ L_SETARRAY1: {
   H3_ADVANCE();
   H3_DISPATCH();
 }
+L_CALL:
+  next = st->next;
+  CallStatement(core, st->call);
+  H3_AFTER_CALL(H3_ADVANCE(), next);
 L_WALK:
   if (WalkStatement()) return;
   gen = cache_gen_;

@@ -94,6 +94,7 @@ struct XStmt {
   int32_t next_pc;      // the offsets of the statements reached
   int32_t target_pc;
   XExpr x;              // a copy of a simple expression (x.fn set), to evaluate in place
+  XNode call;           // sCALL: the call, with its XCall
 };
 
 class HCCore {
@@ -305,6 +306,10 @@ class HCCore {
   uint32_t cache_gen_ = 0;  // counts the drops of the decoded statements
   int DecodeExpr(int core, int pos, int depth);
   bool DecodeOperand(int core, int& p, int depth, XNode& node);
+  bool DecodeList(int core, int& p, int depth, int count, XNode& node);
+  bool DecodeCall(int core, int& p, int depth, XNode& node);
+  bool MakeFlatCall(int core, XNode& n);
+  void CallStatement(int core, const XNode& node);
   int EvalExpr(int core, int id);
   int EvalNode(int core, const XNode& node);
   void ClearExprCache();

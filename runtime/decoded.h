@@ -35,6 +35,7 @@ enum XStmtKind : uint8_t {
   sSETARRAY1,  // as sSETARRAY with one index, asgSET and no calls; target: the array's offset
   sWALK,       // the byte walk runs the statement
   sIFLOCALLESS,  // as sIF, on x: a local below an immediate (x.a0 < x.a1)
+  sCALL,       // call: a script call with simple arguments, made as CallFlat makes it
   kStmtKinds
 };
 
@@ -231,5 +232,8 @@ __attribute__((noinline)) inline int HCCore::EvalFlat(int core, int id) {
   pc_ = end;
   return acc;
 }
+
+// A call statement: its own function, so the statement loop keeps its registers.
+__attribute__((noinline)) inline void HCCore::CallStatement(int core, const XNode& node) { CallFlat(core, node); }
 
 }  // namespace h3

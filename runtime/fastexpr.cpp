@@ -109,14 +109,73 @@ void HCCore::ClearExprCache() {
   }
 }
 
-bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
-  const Reader r{code[core].data(), code[core].length()};
+namespace {
+
+void ClearNode(XNode& node) {
   node.nunary = 0;
   node.unary = 0;
   node.call = nullptr;
   node.gen = 0;
   node.list = node.count = 0;
   node.a = node.b = node.c = 0;
+}
+
+}  // namespace
+
+bool HCCore::DecodeList(int core, int& p, int depth, int count, XNode& node) {
+  std::vector<int32_t> ids(count);
+  for (int i = 0; i < count; i++) {
+    ids[i] = DecodeExpr(core, p, depth + 1);
+    if (ids[i] < 0) return false;
+    p = xexprs_[core][ids[i]].end;
+  }
+  node.list = (int)xlists_[core].size();
+  node.count = count;
+  xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
+  return true;
+}
+
+// A script call from its opUSERFUNC byte at p: the core and function (redirections
+// followed), then its int arguments. False for anything the byte walk must report or read
+// otherwise (string arguments).
+bool HCCore::DecodeCall(int core, int& p, int depth, XNode& node) {
+  const Reader r{code[core].data(), code[core].length()};
+  int skip, fcore, index;
+  node.kind = xUCALL;
+  node.c = p + 1;
+  if (!r.Byte(p, skip) || !r.Byte(p, fcore) || !r.D(p, index) || fcore >= kCores) return false;
+  if (!FollowRedirects(fcore, index)) return false;
+  if (index < 0 || index >= (int)functions[fcore].size()) return false;
+  const function_t& f = functions[fcore][index];
+  if (f.codeofs < 0 || f.codeofs > code[fcore].length()) return false;
+  node.a = fcore;
+  node.b = index;
+  node.gen = cache_gen_;
+  if (f.numlocals == 0 && f.numargs > 0) return false;
+  for (int i = 0; i < f.numargs; i++)
+    if (f.localtypes[i] == 3) return false;
+  return DecodeList(core, p, depth, f.numargs, node);
+}
+
+// Gives a decoded call its XCall when it has at most kMaxArgs simple arguments and room for
+// them in its frame; false otherwise.
+bool HCCore::MakeFlatCall(int core, XNode& n) {
+  if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
+  const function_t& f = functions[n.a][n.b];
+  if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
+  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, false, {}};
+  for (int i = 0; i < n.count; i++) {
+    c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
+    if (!c.args[i].fn) return false;
+  }
+  xcalls_[core].push_back(c);
+  n.call = &xcalls_[core].back();
+  return true;
+}
+
+bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
+  const Reader r{code[core].data(), code[core].length()};
+  ClearNode(node);
   int src;
   for (;;) {
     if (!r.Byte(p, src)) return false;
@@ -129,15 +188,6 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
     id = DecodeExpr(core, p, depth + 1);
     if (id < 0) return false;
     p = xexprs_[core][id].end;
-    return true;
-  };
-  auto args = [&](int count) {
-    std::vector<int32_t> ids(count);
-    for (int i = 0; i < count; i++)
-      if (!sub(ids[i])) return false;
-    node.list = (int)xlists_[core].size();
-    node.count = count;
-    xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
     return true;
   };
   switch (src) {
@@ -162,7 +212,7 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       }
       node.kind = xARRAY;
       node.a = number;
-      if (!args(var.dimcount)) return false;
+      if (!DecodeList(core, p, depth, var.dimcount, node)) return false;
       break;
     }
     case intGROUP: {
@@ -195,27 +245,12 @@ bool HCCore::DecodeOperand(int core, int& p, int depth, XNode& node) {
       node.c = p + 1;
       // 204 and 205 run another builtin's handler, which reads other arguments.
       if (!r.Byte(p, skip) || !r.Byte(p, n) || n >= kNumBuiltins || n == 204 || n == 205) return false;
-      if (!IntArgs(n, count) || !args(count)) return false;
+      if (!IntArgs(n, count) || !DecodeList(core, p, depth, count, node)) return false;
       break;
     }
-    case intUSERFUNC: {
-      int skip, fcore, index;
-      node.kind = xUCALL;
-      node.c = p + 1;
-      if (!r.Byte(p, skip) || !r.Byte(p, fcore) || !r.D(p, index) || fcore >= kCores) return false;
-      if (!FollowRedirects(fcore, index)) return false;
-      if (index < 0 || index >= (int)functions[fcore].size()) return false;
-      const function_t& f = functions[fcore][index];
-      if (f.codeofs < 0 || f.codeofs > code[fcore].length()) return false;
-      node.a = fcore;
-      node.b = index;
-      node.gen = cache_gen_;
-      if (f.numlocals == 0 && f.numargs > 0) return false;
-      for (int i = 0; i < f.numargs; i++)
-        if (f.localtypes[i] == 3) return false;
-      if (!args(f.numargs)) return false;
+    case intUSERFUNC:
+      if (!DecodeCall(core, p, depth, node)) return false;
       break;
-    }
     default:
       return false;
   }
@@ -247,23 +282,8 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
   XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, nullptr};
   e.call = nodes.size() == 1 && nodes[0].kind == xUCALL && nodes[0].nunary == 0;
   auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
-  // A call with at most kMaxArgs simple arguments and room for them in its frame gets its
-  // XCall.
-  auto simple_call = [&](XNode& n) {
-    if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
-    const function_t& f = functions[n.a][n.b];
-    if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
-    XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, false, {}};
-    for (int i = 0; i < n.count; i++) {
-      c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
-      if (!c.args[i].fn) return false;
-    }
-    xcalls_[core].push_back(c);
-    n.call = &xcalls_[core].back();
-    return true;
-  };
   e.flat = true;
-  for (XNode& n : nodes) e.flat = e.flat && (plain(n) || simple_call(n));
+  for (XNode& n : nodes) e.flat = e.flat && (plain(n) || MakeFlatCall(core, n));
   if (nodes.size() <= 2 && plain(nodes[0]) && (nodes.size() == 1 || plain(nodes[1]))) {
     e.simple = (uint8_t)nodes.size();
     e.k0 = nodes[0].kind;
@@ -401,7 +421,7 @@ XStmt* HCCore::DecodeStmt(int core, int pos) {
     st.expr = -1;
     st.kind = sWALK;
   }
-  st.calls = st.kind == sWALK || st.kind == sSETARRAY || (st.expr >= 0 && !xexprs_[core][st.expr].fn);
+  st.calls = st.kind == sWALK || st.kind == sSETARRAY || st.kind == sCALL || (st.expr >= 0 && !xexprs_[core][st.expr].fn);
   if (st.kind == sSETARRAY && st.count == 1 && st.op == asgSET && xexprs_[core][st.expr].fn &&
       xexprs_[core][xlists_[core][st.list]].fn) {
     st.kind = sSETARRAY1;
@@ -449,6 +469,14 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
     case opRETVALUE:
       st.kind = sRETVALUE;
       if (!expr(st.expr)) return false;
+      break;
+    case opUSERFUNC:
+      // A call whose arguments are simple; the others keep the byte walk.
+      st.kind = sCALL;
+      p = pos;
+      ClearNode(st.call);
+      if (!DecodeCall(core, p, 0, st.call) || !MakeFlatCall(core, st.call)) return false;
+      st.call.end = p;
       break;
     case opASSIGN: {
       int category, number;

@@ -141,6 +141,50 @@ TEST(InterpDecoded, ALeafCallRunsAsItsBlockWould) {
   }
 }
 
+// Call statements with simple arguments run as the byte walk runs them: the step limit
+// counts the callee's statements, and die after one call keeps the next from running.
+TEST(InterpDecoded, ACallStatementRunsAsTheByteWalkWould) {
+  auto call = [](int index, std::initializer_list<Code> args) {
+    Code c = Code().B(opUSERFUNC).B(0).D(index);
+    for (const Code& a : args) c.Add(a);
+    return c;
+  };
+  // bump(a): g += a.
+  const Func bump{"bump", "1", -1, [](Code& c) {
+    c.B(opASSIGN).B(catARRAY).D(0).B(asgADD).Add(E({Local(0)})).Add(Return());
+  }};
+  // inner(): Map("x") (builtin 93), which sets die.
+  const Func inner{"inner", "", -1, [](Code& c) { c.B(opLIBFUNC).B(93).Add(T({Lit("x")})).Add(Return()); }};
+  auto body = [](Code first, Code second) {
+    return Func{"f", "", -1, [=](Code& c) { c.Add(first).Add(second).Add(Return()); }};
+  };
+  const Code bump5 = call(0, {E({Imm(5)})}), bump6 = call(0, {E({Imm(2), Cmb(cmbMULT), Imm(3)})});
+  struct Case {
+    Func f;
+    long long limit;
+    std::string error;
+    int g;
+  } cases[] = {
+      {body(bump5, bump6), 0, "", 11},
+      // Each call, bump's two statements, f's return: 7 statements; the fifth is the second
+      // bump's assignment.
+      {body(bump5, bump6), 8, "", 11},
+      {body(bump5, bump6), 5, "HCCore::ExecuteBlock() - step limit reached", 5},
+      {body(call(1, {}), bump5), 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    Interp in(SystemXHC({{"g", {}}}, {}, {bump, inner, c.f}));
+    for (int run = 0; run < 2; run++) {  // the second run finds the statements decoded and linked
+      in.core.SetStepLimit(c.limit);
+      in.core.SetInt("g", 0);
+      EXPECT_EQ(Message(in.Run("f")), c.error) << c.limit;
+      EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit;
+      die = false;
+    }
+  }
+}
+
 TEST(InterpDecoded, StepLimitCountsEveryStatement) {
   ScratchDir dir;
   // while (g < 3) g++; as the compiler lays it out: 3 rounds of 3 statements, the last test
