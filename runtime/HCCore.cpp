@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 #include "core/log.h"
 #include "core/text.h"
@@ -287,15 +288,23 @@ string HCCore::ResolveString() {
   return s;
 }
 
+// A string's length is an int, so a concatenation whose text would not fit is an error, and
+// so is running out of memory while building one (a script that doubles a text in a loop).
 void HCCore::ResolveStringInto(std::string& out) {
   CheckNesting();
   out.clear();
-  ProcessString(out);
-  for (;;) {
-    int c = GrabC();
-    if (c == sopEND) return;
-    if (c != sopCONCAT) hcerr("HCCore::ResolveString() - Unknown string operator %d", c);
+  try {
     ProcessString(out);
+    for (;;) {
+      int c = GrabC();
+      if (c == sopEND) return;
+      if (c != sopCONCAT) hcerr("HCCore::ResolveString() - Unknown string operator %d", c);
+      ProcessString(out);
+      if (__builtin_expect(out.size() > kMaxStringLength, 0))
+        hcerr("HCCore::ResolveString() - string too long (more than %d characters)", kMaxStringLength);
+    }
+  } catch (const std::bad_alloc&) {
+    hcerr("HCCore::ResolveString() - not enough memory for the string");
   }
 }
 

@@ -105,6 +105,8 @@ class HCCore {
   static constexpr int kStackRoom = kStackSize + 100;
   static constexpr int kMaxLocalInt = 99;
   static constexpr int kMaxLocalString = 39;
+  // The longest text a string holds: its length is an int, with room for the terminating zero.
+  static constexpr int kMaxStringLength = 0x7FFFFFFE;
   static constexpr int kCores = 3;
 
   // Builds an empty interpreter, initialises the builtin library and loads system.xhc.

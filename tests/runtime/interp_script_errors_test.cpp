@@ -2,6 +2,8 @@
 // ends in its own message and a location line naming the function, the file and the line.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "support/fixtures.h"
 
 using namespace h3test;
@@ -43,4 +45,33 @@ TEST(InterpScriptErrors, StorageOffsetsOutsideTheStorageAreExecutionErrors) {
     EXPECT_EQ(r.status, 1) << c.body;
     EXPECT_EQ(Exiting(r.log), c.message + ": \n\n\tautoexec - system.hc(3)\n\n") << c.body;
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define H3_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define H3_ASAN 1
+#endif
+#endif
+
+// A script that doubles a text in a loop runs out of memory long before its length leaves the
+// int range: the program ends with a message and a location, not killed or aborted.
+TEST(InterpScriptErrors, AStringBeyondTheMemoryLeftIsAnExecutionError) {
+#ifdef H3_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator aborts instead of throwing";
+#else
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "void autoexec() {\n  string s;\n  s = \"0123456789\";\n  while (1) {\n    s = s + s;\n  }\n}\n");
+  rlimit old;
+  getrlimit(RLIMIT_AS, &old);
+  rlimit limited = old;
+  limited.rlim_cur = 1024u << 20;  // the program, run from here, inherits it
+  setrlimit(RLIMIT_AS, &limited);
+  RunResult r = RunGame(dir.path());
+  setrlimit(RLIMIT_AS, &old);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Exiting(r.log), "HCCore::ResolveString() - not enough memory for the string: \n\n\tautoexec - system.hc(5)\n\n");
+#endif
 }
