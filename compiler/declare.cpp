@@ -1,5 +1,6 @@
 // The scan pass, which declares every global, struct type, struct instance and function
 // signature before any code is made, and the symbol-table lookups the code generators use.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -267,9 +268,16 @@ void HCCompiler::CollectInitializer(std::string& text) {
 
 void HCCompiler::AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                            const std::string& initializer, bool trace) {
+  int& next = is_string ? next_string_offset : next_int_offset;
+  // The sizes of the records wrap; the storage the interpreter gives the globals does not.
+  int64_t elements = 1;
+  for (int i = 0; i < dimcount && elements <= INT32_MAX; i++) elements *= dims[i];
+  const int limit = is_string ? MAX_STRING_STORAGE : MAX_INT_STORAGE;
+  if (elements > limit - (int64_t)next)
+    raise("%s(%d): %s is too large: the global %s would need more than %d elements", curfile, linenum,
+          name[0] == '\x01' ? name + 1 : name, is_string ? "strings" : "ints", limit);
   var_t* v = is_string ? (var_t*)new string_t() : (var_t*)new int_t();
   SetName(v->name, name);
-  int& next = is_string ? next_string_offset : next_int_offset;
   v->offset = next;
   v->size = size;
   v->dimcount = dimcount;

@@ -20,6 +20,10 @@ constexpr int MAX_DIMS = 8;
 constexpr int MAX_LOCALS = 60;
 // localnames keeps 100 slots, one per local int index the interpreter accepts.
 constexpr int LOCALNAME_SLOTS = 100;
+// The most elements the global int and string storages hold. The console this runs on has
+// 64 MB, so no real game comes near these; the compiler refuses more, the loader too.
+constexpr int MAX_INT_STORAGE = 1 << 24;
+constexpr int MAX_STRING_STORAGE = 1 << 22;
 
 // Copies at most MAX_NAME characters of src into a name field and ends it with a NUL.
 void SetName(char (&dst)[NAME_LEN], const char* src);

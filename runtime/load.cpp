@@ -14,9 +14,6 @@ namespace h3 {
 
 namespace {
 
-// The console this runs on has 64 MB; no real game comes near these.
-constexpr int64_t kMaxIntStorage = 1 << 24;
-constexpr int64_t kMaxStringStorage = 1 << 22;
 // Smallest possible records: a variable without dimensions, a function without locals.
 constexpr int kMinVarRecord = 92;
 constexpr int kMinFunctionRecord = 101;
@@ -121,9 +118,9 @@ void HCCore::LoadSystemBytes(const std::vector<uint8_t>& bytes, const char* name
   if (!ReadD(src, version) || version != 1) err("HCCore::LoadSystemXHC() - system.xhc has incorrect version marker");
 
   ReadVariables(src, name, "int variables", global_ints);
-  int ints = StorageSize(global_ints, kMaxIntStorage, name, "int variables");
+  int ints = StorageSize(global_ints, MAX_INT_STORAGE, name, "int variables");
   ReadVariables(src, name, "string variables", global_strings);
-  int strings = StorageSize(global_strings, kMaxStringStorage, name, "string variables");
+  int strings = StorageSize(global_strings, MAX_STRING_STORAGE, name, "string variables");
 
   int count = ReadCount(src, kMinFunctionRecord, name, "functions", "HCCore::LoadSystemXHC()");
   functions[0].resize(count);

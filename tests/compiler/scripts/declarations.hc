@@ -129,3 +129,17 @@ void start() { bump(2); count = count + 1; }
 // ok
 void f(int late) { late = 1; }
 int late;
+
+// case: globals beyond the storage the interpreter holds
+// error: system.hc(4): grid is too large: the global ints would need more than 16777216 elements
+int before;
+int grid[4096][4096];
+
+// case: an array whose size wraps the 32-bit record field is too large, not empty
+// error: system.hc(3): huge is too large: the global ints would need more than 16777216 elements
+int huge[65536][65536];
+
+// case: struct array members count instance by member
+// error: system.hc(4): many_pos is too large: the global strings would need more than 4194304 elements
+struct S { string pos[5000]; }
+S many[1000];
