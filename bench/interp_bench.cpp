@@ -4,8 +4,8 @@
 // against a global function) and, as a second reference, Lua's fastest idiom.
 //
 //   bench_interp [repeats]   best of `repeats` runs of each (default 3)
-// Both sides run on the CPU the benchmark starts on (the Lua programs inherit the
-// affinity): moving between CPUs of a virtual machine changes times by half.
+// Both sides run on one CPU, the idlest when the benchmark starts (the Lua programs inherit
+// the affinity): moving between CPUs of a virtual machine changes times by half.
 //   bench_interp --instructions   user-mode instruction counts of both sides instead (perf
 //                                 stat), which repeat exactly where times do not; each side's
 //                                 start-up, measured with an empty bench(), is subtracted
@@ -176,19 +176,53 @@ static int RunOne(int n) {
   return system(("rm -rf " + std::string(tmpl)).c_str()) != 0;
 }
 
-// Keeps this process and its children on the CPU it runs on now.
-static void StayOnThisCpu() {
-  const int cpu = sched_getcpu();
-  if (cpu < 0) return;
+// The idle time of each CPU so far (/proc/stat, in clock ticks); empty when unreadable.
+static std::vector<long long> IdleTicks() {
+  std::vector<long long> idle;
+  FILE* f = fopen("/proc/stat", "r");
+  if (!f) return idle;
+  char line[512];
+  while (fgets(line, sizeof line, f)) {
+    int cpu;
+    long long user, nice, system, idle_ticks, iowait;
+    if (sscanf(line, "cpu%d %lld %lld %lld %lld %lld", &cpu, &user, &nice, &system, &idle_ticks, &iowait) == 6) {
+      if (cpu >= (int)idle.size()) idle.resize(cpu + 1, -1);
+      idle[cpu] = idle_ticks + iowait;
+    }
+  }
+  fclose(f);
+  return idle;
+}
+
+// Keeps this process and its children on the CPU that was idlest over a moment (the one it
+// runs on when that cannot be told): both sides then run on the same CPU, away from what
+// else keeps the machine busy.
+static void StayOnAnIdleCpu() {
+  int best = sched_getcpu();
+  std::vector<long long> before = IdleTicks();
+  usleep(300 * 1000);
+  std::vector<long long> after = IdleTicks();
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && after.size() == before.size()) {
+    long long most = -1;
+    for (int cpu = 0; cpu < (int)after.size(); cpu++) {
+      if (!CPU_ISSET(cpu, &allowed) || before[cpu] < 0) continue;
+      if (after[cpu] - before[cpu] > most) {
+        most = after[cpu] - before[cpu];
+        best = cpu;
+      }
+    }
+  }
+  if (best < 0) return;
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(cpu, &set);
+  CPU_SET(best, &set);
   sched_setaffinity(0, sizeof set, &set);
 }
 
 int main(int argc, char** argv) {
-  StayOnThisCpu();
   if (argc > 2 && strcmp(argv[1], "--hc") == 0) return RunOne(atoi(argv[2]));
+  StayOnAnIdleCpu();
   const bool count = argc > 1 && strcmp(argv[1], "--instructions") == 0;
   int repeats = argc > 1 && !count ? atoi(argv[1]) : 3;
   if (repeats < 1) repeats = 1;
