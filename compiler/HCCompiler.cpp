@@ -44,6 +44,9 @@ class ReplaceFile {
     bool ok = fclose(f_) == 0 && written;
     f_ = nullptr;
     done_ = ok && rename(temp_.c_str(), path_.c_str()) == 0;
+    // Removed now: a failure is fatal, and the process ends without unwinding to the
+    // destructor.
+    if (!done_) remove(temp_.c_str());
     return done_;
   }
 

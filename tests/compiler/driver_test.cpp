@@ -301,6 +301,20 @@ TEST_F(Driver, MapOffsetsMapToTheMapScript) {
   EXPECT_EQ(fresh.GetDebugForCore(1, 2).line, 3);
 }
 
+// The program ends at once on a file it cannot write: no temporary file is left behind
+// (the fatal error does not unwind to the writer's clean-up).
+TEST_F(Driver, AnUnwritableSystemXhcLeavesNoTemporaryFile) {
+  WriteFile("system.hc", "void autoexec() { }\n");
+  mkdir("system.xhc", 0755);
+  WriteFile("system.xhc/keep", "x");
+  RunResult run = RunGame(dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.log.find("Exiting: HCCompiler::ExportSystemXHC - Could not open system.xhc for writing!"),
+            std::string::npos)
+      << run.log;
+  EXPECT_FALSE(FileExists("system.xhc.tmp"));
+}
+
 TEST_F(Driver, StartUpStopsWithTheCompileErrorAndWritesTheCodeFiles) {
   WriteFile("system.hc", "void autoexec()\n{\n  x = 1;\n}\n");
   RunResult bad = RunGame(dir.path());
