@@ -323,9 +323,14 @@ DecodeResult decodeSdl(const unsigned char* data, size_t size, DecodedImage& out
   return out.width > 0 && out.height > 0 ? DecodeResult::ok : DecodeResult::unknown;
 }
 
+// The width and height of a PCX image as SDL_image works them out: from signed 16-bit
+// corners, so a corner of 0x8000 or more is negative there.
+long pcxWidth(const unsigned char* p) { return (long)(int16_t)le16(p + 8) - (int16_t)le16(p + 4) + 1; }
+long pcxHeight(const unsigned char* p) { return (long)(int16_t)le16(p + 10) - (int16_t)le16(p + 6) + 1; }
+
 DecodeResult checkPcx(const unsigned char* p, size_t size) {
   if (size < 128) return DecodeResult::unknown;
-  long w = (long)le16(p + 8) - le16(p + 4) + 1, h = (long)le16(p + 10) - le16(p + 6) + 1;
+  long w = pcxWidth(p), h = pcxHeight(p);
   int bits = p[3], planes = p[65];
   long bytesPerLine = le16(p + 66);
   // 8-bit paletted or 8-bit red, green, blue planes; lines padded to an even length at most.
@@ -338,8 +343,9 @@ DecodeResult checkPcx(const unsigned char* p, size_t size) {
 // rather than the line length, so a padded line is decoded as if the padding were one
 // more column of the image, which is then dropped.
 DecodeResult decodePcx(const unsigned char* data, size_t size, DecodedImage& out) {
-  long w = (long)le16(data + 8) - le16(data + 4) + 1;
+  long w = pcxWidth(data);
   if (data[65] != 3 || le16(data + 66) == w) return decodeSdl(data, size, out, IMG_LoadPCX_RW);
+  if ((int16_t)le16(data + 8) == INT16_MAX) return DecodeResult::unknown;  // no column to widen into
   std::vector<unsigned char> widened(data, data + size);
   unsigned xmax = le16(data + 8) + 1;
   widened[8] = (unsigned char)xmax;

@@ -134,6 +134,17 @@ TEST_F(LoadImage, BadFilesAreFatalAndNameTheFile) {
   std::string badPalette = ReadFile(kImages + "pal.tga");
   badPalette[5] = 0x01;  // a colour map of 257 entries would overrun a 256-entry palette
   badPalette[6] = 0x01;
+  // PCX corners are signed 16-bit numbers to the decoder: a bottom corner of 32770 is
+  // -32766, a height below zero; a right corner of 32767 leaves no column for the padding.
+  std::string pcx = ReadFile(kImages + "rgb.pcx");
+  std::string negativePcx = pcx;
+  negativePcx.replace(10, 2, "\x02\x80");
+  std::string widestPcx = pcx;
+  widestPcx.replace(4, 2, std::string("\x00\x00", 2));
+  widestPcx.replace(8, 2, "\xff\x7f");
+  widestPcx.replace(66, 2, "\x01\x80");  // 32769 bytes per line: one byte of padding
+  widestPcx.replace(6, 2, std::string("\x00\x00", 2));
+  widestPcx.replace(10, 2, std::string("\x00\x00", 2));  // one row
   const std::string bombed = "; corona just bombed.";
   const std::string large = "; it is larger than 32768 x 32768 pixels or 16777216 pixels in all";
   struct {
@@ -149,6 +160,8 @@ TEST_F(LoadImage, BadFilesAreFatalAndNameTheFile) {
       {"bmp too large", hugeBmp, large},
       {"tga too large", hugeTga, large},
       {"tga colour map too long", badPalette, bombed},
+      {"pcx of a negative height", negativePcx, bombed},
+      {"pcx padded at the widest", widestPcx, bombed},
   };
   for (auto& c : cases) {
     WriteFile("bad.img", c.bytes);
