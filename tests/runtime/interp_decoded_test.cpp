@@ -100,6 +100,32 @@ TEST(InterpDecoded, DieAfterADecodedCallStopsTheCaller) {
   die = false;
 }
 
+// A run of f under a step limit: the error it ends with and the value of g after it.
+struct LimitedRun {
+  Func f;
+  long long limit;
+  std::string error;
+  int g;
+};
+
+// Runs each case's f, given after funcs, twice: the second run finds its statements decoded
+// and linked.
+void ExpectRuns(const std::vector<Func>& funcs, const std::vector<LimitedRun>& cases) {
+  for (const LimitedRun& c : cases) {
+    ScratchDir dir;
+    std::vector<Func> all = funcs;
+    all.push_back(c.f);
+    Interp in(SystemXHC({{"g", {}}}, {}, all));
+    for (int run = 0; run < 2; run++) {
+      in.core.SetStepLimit(c.limit);
+      in.core.SetInt("g", 0);
+      EXPECT_EQ(Message(in.Run("f")), c.error) << c.limit << " run " << run;
+      EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit << " run " << run;
+      die = false;
+    }
+  }
+}
+
 // leaf(a) only returns a + 1, so a call of it in a flat expression needs no block of its own;
 // it still behaves as one: die keeps it from running, and a step limit counts its statements.
 TEST(InterpDecoded, ALeafCallRunsAsItsBlockWould) {
@@ -116,12 +142,7 @@ TEST(InterpDecoded, ALeafCallRunsAsItsBlockWould) {
     }};
   };
   Code leaf10 = CallE(0).Add(E({Imm(10)})), leaf20 = CallE(0).Add(E({Imm(20)})), inner_call = CallE(1);
-  struct Case {
-    Func f;
-    long long limit;
-    std::string error;
-    int g;
-  } cases[] = {
+  ExpectRuns({leaf, inner}, {
       {sum(leaf10, leaf20), 0, "", 11 + 21},
       // f's assignment, each leaf's two statements, f's return: 6 statements; the sixth
       // runs out of a limit of 6, the third (the first leaf's return) of a limit of 3.
@@ -130,15 +151,7 @@ TEST(InterpDecoded, ALeafCallRunsAsItsBlockWould) {
       {sum(leaf10, leaf20), 3, "HCCore::ExecuteBlock() - step limit reached", 0},
       // After die the leaf's block does not run: the return register still holds inner's 4.
       {sum(inner_call, leaf10), 0, "", 4 + 4},
-  };
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    Interp in(SystemXHC({{"g", {}}}, {}, {leaf, inner, c.f}));
-    in.core.SetStepLimit(c.limit);
-    EXPECT_EQ(Message(in.Run("f")), c.error) << c.limit;
-    EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit;
-    die = false;
-  }
+  });
 }
 
 // Call statements with simple arguments run as the byte walk runs them: the step limit
@@ -159,30 +172,14 @@ TEST(InterpDecoded, ACallStatementRunsAsTheByteWalkWould) {
     return Func{"f", "", -1, [=](Code& c) { c.Add(first).Add(second).Add(Return()); }};
   };
   const Code bump5 = call(0, {E({Imm(5)})}), bump6 = call(0, {E({Imm(2), Cmb(cmbMULT), Imm(3)})});
-  struct Case {
-    Func f;
-    long long limit;
-    std::string error;
-    int g;
-  } cases[] = {
+  ExpectRuns({bump, inner}, {
       {body(bump5, bump6), 0, "", 11},
       // Each call, bump's two statements, f's return: 7 statements; the fifth is the second
       // bump's assignment.
       {body(bump5, bump6), 8, "", 11},
       {body(bump5, bump6), 5, "HCCore::ExecuteBlock() - step limit reached", 5},
       {body(call(1, {}), bump5), 0, "", 0},
-  };
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    Interp in(SystemXHC({{"g", {}}}, {}, {bump, inner, c.f}));
-    for (int run = 0; run < 2; run++) {  // the second run finds the statements decoded and linked
-      in.core.SetStepLimit(c.limit);
-      in.core.SetInt("g", 0);
-      EXPECT_EQ(Message(in.Run("f")), c.error) << c.limit;
-      EXPECT_EQ(in.core.GetInt("g"), c.g) << c.limit;
-      die = false;
-    }
-  }
+  });
 }
 
 TEST(InterpDecoded, StepLimitCountsEveryStatement) {

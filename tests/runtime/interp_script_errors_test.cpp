@@ -47,14 +47,6 @@ TEST(InterpScriptErrors, StorageOffsetsOutsideTheStorageAreExecutionErrors) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define H3_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define H3_ASAN 1
-#endif
-#endif
-
 // A script that doubles a text in a loop runs out of memory long before its length leaves the
 // int range: the program ends with a message and a location, not killed or aborted.
 TEST(InterpScriptErrors, AStringBeyondTheMemoryLeftIsAnExecutionError) {

@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "runtime/textfuncs.h"
+#include "support/fixtures.h"
 
 using namespace h3;
 
@@ -50,14 +51,6 @@ TEST(StringFuncs, SmallConversions) {
 TEST(StringFuncs, DupOfAHugeResultIsAnError) {
   EXPECT_THROW(str_dup("abc", 1000000000), FatalError);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define H3_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define H3_ASAN 1
-#endif
-#endif
 
 // A result that fits the int range but not in memory ends the script with a message, not
 // with an abort. The sanitizers' allocator aborts on a failed allocation by design.

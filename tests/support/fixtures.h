@@ -6,6 +6,16 @@
 #include <functional>
 #include <string>
 
+// Set in builds under AddressSanitizer, whose allocator aborts where the normal one throws
+// (tests of running out of memory skip there).
+#if defined(__SANITIZE_ADDRESS__)
+#define H3_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define H3_ASAN 1
+#endif
+#endif
+
 namespace h3test {
 
 // Makes a fresh empty directory, chdirs into it, and returns to the old one at the end.
