@@ -621,31 +621,22 @@ void HCCore::RunBlock(XStmt* st) {
     }                                                                                                  \
     goto* kLabels[st->kind];                                                                           \
   } while (0)
-  // With a step limit every statement is looked up, so that each one is counted.
-#define H3_ADVANCE()                 \
-  do {                               \
-    if (kLimited) {                  \
-      pc_ = st->next;                \
-      st = StmtAt(core, pc_);        \
-    } else if (st->next_st) {        \
-      pc_ = st->next_pc;             \
-      st = st->next_st;              \
-    } else {                         \
-      st = Link(core, st, false);    \
-    }                                \
+  // On to the statement at st's offset `to` (next or target), through the link remembered in
+  // to_st/to_pc. With a step limit every statement is looked up, so that each one is counted.
+#define H3_GO(to, to_st, to_pc, is_target) \
+  do {                                     \
+    if (kLimited) {                        \
+      pc_ = st->to;                        \
+      st = StmtAt(core, pc_);              \
+    } else if (st->to_st) {                \
+      pc_ = st->to_pc;                     \
+      st = st->to_st;                      \
+    } else {                               \
+      st = Link(core, st, is_target);      \
+    }                                      \
   } while (0)
-#define H3_JUMP()                    \
-  do {                               \
-    if (kLimited) {                  \
-      pc_ = st->target;              \
-      st = StmtAt(core, pc_);        \
-    } else if (st->target_st) {      \
-      pc_ = st->target_pc;           \
-      st = st->target_st;            \
-    } else {                         \
-      st = Link(core, st, true);     \
-    }                                \
-  } while (0)
+#define H3_ADVANCE() H3_GO(next, next_st, next_pc, false)
+#define H3_JUMP() H3_GO(target, target_st, target_pc, true)
   // The value of a statement that may call; next holds its next offset.
 #define H3_VALUE() (next = st->next, st->flat ? EvalFlat(core, st->expr) : EvalExpr(core, st->expr))
   // After a statement that may have called: on to the statement at offset, checking die.
@@ -832,6 +823,7 @@ L_WALK:
   H3_DISPATCH();
 
 #undef H3_DISPATCH
+#undef H3_GO
 #undef H3_ADVANCE
 #undef H3_JUMP
 #undef H3_VALUE
