@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/timer.h"
 #include "engine/globals.h"
+#include "engine/page.h"
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "files/handles.h"
@@ -35,17 +36,12 @@ bool sound = true;
 int soundengine = 0;
 int gamerate = 100;
 bool releasemode = false;
-bool cheats = false;
 bool decompile = false;
 bool editcode = false;
 int verbose = 0;
-char mapname[255] = "";
 int DesktopBPP = 0;
 HCCompiler* hcc = nullptr;
 HCCore* hc = nullptr;
-
-int max_frames = 0;
-int frames_shown = 0;
 
 int getCurrentBpp() {
   const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -124,37 +120,6 @@ void DisplayCompileImage() {
   Blit(screen->width / 2 - picture->width / 2, screen->height / 2 - picture->height / 2, picture, screen);
   delete picture;
   ShowPage();
-}
-
-void ShowPage() {
-  HookTimer();
-  RenderSprites();
-  if (Flip) Flip();
-  timer_AdvanceFrame();
-  if (max_frames > 0 && ++frames_shown >= max_frames) err("");
-}
-
-void HandleMessages() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        ParseKeyEvent(event.key);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        handleMouseButton(event.button);
-        break;
-      case SDL_QUIT:
-        err("");
-      case SDL_VIDEORESIZE:
-        if (vid_window) handleResize(event.resize);
-        break;
-      default:
-        break;
-    }
-  }
 }
 
 void xmain(int argc, char** argv) {

@@ -7,12 +7,15 @@
 
 #include "core/log.h"
 #include "core/timer.h"
-#include "runtime/HCCore.h"
+#include "core/scripthost.h"
 
 namespace h3 {
 
+char mapname[255] = "";
+bool cheats = false;
 MAP* current_map = nullptr;
 bool done = false;
+bool die = false;
 int xwin = 0, ywin = 0;
 int cameratracking = 1;
 int cameratracker = 0;
@@ -34,12 +37,12 @@ int playerstep = 1;
 bool playerdiagonals = true;
 
 void HookTimer() {
-  if (!hc) return;
+  if (!script_host.call) return;  // no interpreter yet: the ticks keep counting
   // The timer thread may add ticks meanwhile; each run takes exactly one. A hook that sets
   // or removes the hook while it runs has cleared the count: its run then takes none, so
   // the count never goes below zero (which would run the hook for ever).
   while (timerfunc[0] && hooktimer.load() > 0) {
-    hc->ExecuteFunctionString(timerfunc);
+    RunScript(timerfunc);
     int pending = hooktimer.load();
     while (pending > 0 && !hooktimer.compare_exchange_weak(pending, pending - 1)) {
     }
@@ -47,7 +50,7 @@ void HookTimer() {
 }
 
 void HookRetrace() {
-  if (renderfunc[0] && hc) hc->ExecuteFunctionString(renderfunc);
+  if (renderfunc[0]) RunScript(renderfunc);
 }
 
 void Engine_Start(const char* name) {

@@ -10,8 +10,13 @@ class Entity;
 constexpr int kMaxEntities = 256;
 
 // Frame loop.
+extern char mapname[255];     // the map to run next; empty: the program ends
+extern bool cheats;           // cheat mode (the map scroller)
 extern MAP* current_map;      // null between maps
 extern bool done;             // the frame loop ends after this pass
+// Set by Map: the pass skips drawing and every running script stops before its next
+// statement.
+extern bool die;
 extern int xwin, ywin;        // camera: map pixel at the screen's top-left
 extern int cameratracking;    // 0 free, 1 player, 2 cameratracker, other: free and unclamped
 extern int cameratracker;

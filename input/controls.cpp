@@ -2,7 +2,7 @@
 // joystick buttons; then unpressing and the hooks of buttons that just went down.
 #include "input/controls.h"
 
-#include "core/startup.h"
+#include "input/events.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"

@@ -2,8 +2,8 @@
 // shift, the opposite-arrow rule and key hooks.
 #include "input/keyboard.h"
 
-#include "core/startup.h"
-#include "runtime/HCCore.h"
+#include "input/events.h"
+#include "core/scripthost.h"
 
 namespace h3 {
 
@@ -113,7 +113,7 @@ const bool tables_built = [] {
 
 // A name no loaded function has is skipped, as every hook is.
 void default_run_hook(const char* name) {
-  if (name[0] && hc) hc->ExecuteFunctionString(name);
+  if (name[0]) RunScript(name);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // straight from the code block; every fault in the code becomes an execution error.
 #include "runtime/HCCore.h"
 
+#include "core/scripthost.h"
+
 #include <pthread.h>
 
 #include <cstdarg>
@@ -19,7 +21,6 @@
 namespace h3 {
 
 int inhc = 0;
-bool die = false;
 
 // Native stack kept free below the deepest script frame, for the error path itself.
 static constexpr size_t kStackReserve = 512 * 1024;
@@ -39,6 +40,13 @@ static void ScriptErrorHook(const char* message) {
   if (hc) hc->hcerr("%s", message);
 }
 
+// The seam the map engine and the input layer call scripts through.
+static bool HostCall(const char* name) { return hc && hc->ExecuteFunctionString(name); }
+static int HostDepth() { return inhc; }
+static void HostLoadMapCode(VFILE* f) {
+  if (hc) hc->LoadMapHC(f);
+}
+
 HCCore::HCCore(Empty) {
   current_code = &code[0];
   current_core = 0;
@@ -48,6 +56,9 @@ HCCore::HCCore(Empty) {
   string_storage.assign(1, string());
   int_storage_size = string_storage_size = 1;
   script_error_hook = ScriptErrorHook;
+  script_host.call = HostCall;
+  script_host.depth = HostDepth;
+  script_host.loadMapCode = HostLoadMapCode;
 }
 
 HCCore::HCCore() : HCCore(Empty{}) {
@@ -56,7 +67,10 @@ HCCore::HCCore() : HCCore(Empty{}) {
 }
 
 HCCore::~HCCore() {
-  if (script_error_hook == ScriptErrorHook && hc == this) script_error_hook = nullptr;
+  if (script_error_hook == ScriptErrorHook && hc == this) {
+    script_error_hook = nullptr;
+    script_host = ScriptHost();
+  }
   if (listing_file) fclose(listing_file);
 }
 

@@ -14,6 +14,7 @@
 #include "compiler/records.h"
 #include "core/log.h"
 #include "core/string.h"
+#include "engine/globals.h"
 
 namespace h3 {
 
@@ -22,8 +23,6 @@ struct VFILE;
 // Depth of calls made by name (hooks, CallFunction); the map engine does not move the player
 // or test zones while it is above 0.
 extern int inhc;
-// Set by Map: every running statement loop stops before its next statement.
-extern bool die;
 
 class HCCore;
 

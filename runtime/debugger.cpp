@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/page.h"
 #include "core/startup.h"
 #include "core/timer.h"
 #include "graphics/draw.h"

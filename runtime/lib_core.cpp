@@ -1,5 +1,6 @@
 // The builtins of the library core: ending the program, the log, the page and the controls,
 // calls by name, script globals by name, raw memory, the clock and a few platform no-ops.
+#include "engine/page.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "core/text.h"

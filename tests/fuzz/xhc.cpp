@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/page.h"
 #include "core/startup.h"
 #include "core/timer.h"
 #include "engine/globals.h"

@@ -2,6 +2,7 @@
 // read back and compared pixel for pixel; also from the real program.
 #include <cstdlib>
 
+#include "engine/page.h"
 #include "core/log.h"
 #include "core/startup.h"
 #include "graphics/draw.h"
