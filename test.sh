@@ -4,6 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh"
+"$top/scripts/check_layers.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 "$top/scripts/build.sh" build-asan -DH3_SANITIZE=ON -DH3_BENCH=OFF
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)")

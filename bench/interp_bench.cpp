@@ -22,7 +22,7 @@
 
 #include "compiler/HCCompiler.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "game/startup.h"
 #include "runtime/HCCore.h"
 
 using namespace h3;

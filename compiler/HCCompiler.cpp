@@ -7,13 +7,15 @@
 #include <cstring>
 #include <memory>
 
+#include "bytecode/tables.h"
 #include "core/log.h"
-#include "core/startup.h"
 #include "core/text.h"
 #include "files/vfile.h"
-#include "runtime/tables.h"
 
 namespace h3 {
+
+HCCompiler* hcc = nullptr;
+int verbose = 0;
 
 namespace {
 
@@ -349,6 +351,13 @@ debug_location HCCompiler::GetDebugForCore(int core, int offset) {
   if (core == 0) return GetDebugForOffset(offset);
   if (core == 1 && !loaded_map_.empty()) return GetDebugForMapOffset(loaded_map_.c_str(), offset);
   return locate(other_lines[core < 0 || core > 2 ? 2 : core], offset);
+}
+
+bool HCCompiler::Locate(int core, int offset, std::string& file, int& line) {
+  debug_location at = GetDebugForCore(core, offset);
+  file = at.file;
+  line = at.line;
+  return at.line != 0;
 }
 
 }  // namespace h3

@@ -10,17 +10,19 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/Chunk.h"
+#include "bytecode/Chunk.h"
+#include "bytecode/codelistener.h"
+#include "bytecode/records.h"
+#include "bytecode/sourcemap.h"
 #include "compiler/names.h"
-#include "compiler/records.h"
-#include "compiler/sourcemap.h"
 
 namespace h3 {
 
 class HCCompiler;
-extern HCCompiler* hcc;  // defined with the other start-up globals
+extern HCCompiler* hcc;
+// The compiler trace level (halda.cfg key hcverbose): non-zero writes hcc_verbose.txt.
+extern int verbose;
 // The file name of the loaded map (its path), set by the map engine; null: none known.
-extern const char* (*hcc_map_path)();
 
 // Every compile error is thrown as one of these, carrying the formatted message; the compile
 // driver's entry points catch it and keep the text in errmsg.
@@ -122,7 +124,7 @@ class FunctionList {
   NameIndex by_name_;
 };
 
-class HCCompiler {
+class HCCompiler : public CodeListener {
  public:
   // quiet: a compiler for lookups and tools that neither deletes nor writes the trace file.
   explicit HCCompiler(bool quiet = false);
@@ -150,21 +152,16 @@ class HCCompiler {
   // the map last loaded (CoreLoaded), core 2 the code CompileOther compiled for it.
   debug_location GetDebugForCore(int core, int offset);
 
-  // Run-time recompilation for a development console; nothing in this system calls them.
-  // They work on the interpreter `hc`; reloadMap and runReload's "(Current Map HC)" need the
-  // loaded map's file name from hcc_map_path.
-  void reloadMap();
-  void runReload(const char* text);
-  void runEval(const char* code);
   void InitEditCode() {}
 
   // The interpreter mirrors what it loads into cores 1 and 2. The compiler keeps copies of
   // its own, so either side may store its records as it likes.
-  void PushFunction(int core, const function_t& f);
-  void ClearFunctionList(int core);
+  void PushFunction(int core, const function_t& f) override;
+  void ClearFunctionList(int core) override;
   // The interpreter loaded the code file `file` into a core; for a map (core 1) this says
   // which map's record GetDebugForCore consults.
-  void CoreLoaded(int core, const char* file);
+  void CoreLoaded(int core, const char* file) override;
+  bool Locate(int core, int offset, std::string& file, int& line) override;
 
   void vprint(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "bytecode/plugins.h"
 #include "compiler/HCCompiler.h"
-#include "runtime/plugins.h"
 
 namespace h3 {
 

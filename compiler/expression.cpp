@@ -2,10 +2,10 @@
 // interpreter folds left to right, so the operator levels are made here with intGROUP.
 #include <cstring>
 
+#include "bytecode/opcodes.h"
+#include "bytecode/plugins.h"
+#include "bytecode/tables.h"
 #include "compiler/HCCompiler.h"
-#include "runtime/opcodes.h"
-#include "runtime/plugins.h"
-#include "runtime/tables.h"
 
 namespace h3 {
 

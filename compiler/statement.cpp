@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "bytecode/opcodes.h"
+#include "bytecode/tables.h"
 #include "compiler/HCCompiler.h"
-#include "runtime/opcodes.h"
-#include "runtime/tables.h"
 
 namespace h3 {
 

@@ -7,10 +7,10 @@
 #include <ctime>
 
 #include "core/log.h"
-#include "core/startup.h"
-#include "input/keyboard.h"
 
 namespace h3 {
+
+int gamerate = 100;
 
 std::atomic<int> systemtime{0};
 std::atomic<int> hctimer{0};
@@ -32,6 +32,13 @@ xTimer::xTimer(int rate, Callback callback) : rate_(rate), id_(nullptr) {
 
 xTimer::~xTimer() {
   if (id_) SDL_RemoveTimer(static_cast<SDL_TimerID>(id_));
+}
+
+bool isSDLKeyPressed(int sdlkey) {
+  int count = 0;
+  Uint8* keystate = SDL_GetKeyState(&count);
+  if (!keystate || sdlkey < 0 || sdlkey >= count) return false;
+  return keystate[sdlkey] != 0;
 }
 
 unsigned DefaultTimer(unsigned period, void*) {

@@ -29,6 +29,13 @@ extern xTimer* systimer;
 // Ticks per page flip when HALDA3_FIXED_TICKS is set, 0 for the real timer.
 extern int timer_fixed_ticks;
 
+// Timer ticks per second (halda.cfg key gamerate).
+extern int gamerate;
+
+// Whether SDL reports the key (an SDL key code) held; the timer thread reads it for the
+// fast-forward key, the input layer for key queries.
+bool isSDLKeyPressed(int sdlkey);
+
 void timer_Init(int rate);
 unsigned DefaultTimer(unsigned period, void* context);
 // Called by every page flip: under fixed ticks, advances the counters as that many

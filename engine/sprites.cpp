@@ -2,10 +2,10 @@
 // Stale image handles are the script errors of the handle table, as everywhere else.
 #include "engine/sprites.h"
 
+#include "bytecode/tables.h"
 #include "engine/globals.h"
 #include "graphics/draw.h"
-#include "runtime/scriptimages.h"
-#include "runtime/tables.h"
+#include "graphics/scriptimages.h"
 
 namespace h3 {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "core/log.h"
-#include "files/loadimage.h"
 #include "graphics/draw.h"
+#include "graphics/loadimage.h"
 
 namespace h3 {
 

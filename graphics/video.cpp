@@ -286,4 +286,18 @@ void vid_Reset() {
   screenshot_Forget();
 }
 
+int h3_xres = 320;
+int h3_yres = 240;
+bool windowmode = true;
+int DesktopBPP = 0;
+
+int getCurrentBpp() {
+  const SDL_VideoInfo* info = SDL_GetVideoInfo();
+  return info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+}
+
+void setWindowTitle(const char* title) {
+  if (gameWindow) gameWindow->setTitle(title);
+}
+
 }  // namespace h3

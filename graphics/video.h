@@ -96,6 +96,15 @@ void handleResize(const SDL_ResizeEvent& event);
 // drawing table has it, else 16, the console's depth.
 int vid_WindowedDepth(int desktopBpp);
 
+// The configured game resolution and window mode (halda.cfg), and the desktop's depth at
+// start-up.
+extern int h3_xres;
+extern int h3_yres;
+extern bool windowmode;
+extern int DesktopBPP;
+int getCurrentBpp();
+void setWindowTitle(const char* title);
+
 extern void (*Flip)();
 extern AuxWindow* (*vid_createAuxWindow)(const char* title);
 extern AuxWindow* (*vid_findAuxWindow)(int handle);

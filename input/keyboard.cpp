@@ -2,8 +2,8 @@
 // shift, the opposite-arrow rule and key hooks.
 #include "input/keyboard.h"
 
-#include "input/events.h"
 #include "core/scripthost.h"
+#include "input/events.h"
 
 namespace h3 {
 
@@ -152,13 +152,6 @@ void ParseKeyEvent(const SDL_KeyboardEvent& event) {
   }
   cancel_opposite_arrows();
   if (down && lastpressed < 128) input_RunHook(bindarray[lastpressed].c_str());
-}
-
-bool isSDLKeyPressed(int sdlkey) {
-  int count = 0;
-  Uint8* keystate = SDL_GetKeyState(&count);
-  if (!keystate || sdlkey < 0 || sdlkey >= count) return false;
-  return keystate[sdlkey] != 0;
 }
 
 }  // namespace h3

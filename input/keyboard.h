@@ -2,6 +2,8 @@
 // character of the last key pressed, and the script functions hooked to keys.
 #pragma once
 
+#include "core/timer.h"  // isSDLKeyPressed
+
 #include <SDL.h>
 
 #include "core/string.h"
@@ -39,7 +41,6 @@ int SdlKeyToScan(SDLKey key);
 void ParseKeyEvent(const SDL_KeyboardEvent& event);
 
 // Whether SDL's own keyboard state reports the key symbol as down (false beyond its array).
-bool isSDLKeyPressed(int sdlkey);
 
 // Runs the script function of that name for a key or button hook; an empty name or one no
 // script defines runs nothing. Tests may replace it to watch the hooks.

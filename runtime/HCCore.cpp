@@ -10,15 +10,17 @@
 #include <cstring>
 #include <new>
 
+#include "bytecode/opcodes.h"
+#include "bytecode/plugins.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "runtime/builtins.h"
 #include "runtime/decoded.h"
 #include "runtime/fold.h"
-#include "runtime/opcodes.h"
-#include "runtime/plugins.h"
 
 namespace h3 {
+
+HCCore* hc = nullptr;
 
 int inhc = 0;
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/Chunk.h"
-#include "compiler/records.h"
+#include "bytecode/Chunk.h"
+#include "bytecode/records.h"
 #include "core/log.h"
 #include "core/string.h"
 #include "engine/globals.h"

@@ -3,7 +3,7 @@
 // order, exactly once, before it acts, and leaves its result in hc->int_return or string_return.
 #pragma once
 
-#include "runtime/tables.h"
+#include "bytecode/tables.h"
 
 namespace h3 {
 
@@ -12,7 +12,7 @@ constexpr int kNumBuiltins = NUM_LIBFUNCS;
 using LibFunc = void (*)();
 
 #define H3_LIBFUNC(number, name, returns, args) void hc_##name();
-#include "runtime/libfuncs.def"
+#include "bytecode/libfuncs.def"
 #undef H3_LIBFUNC
 
 // Indexed by builtin number, built from libfuncs.def.

@@ -4,9 +4,8 @@
 
 #include <memory>
 
-#include "engine/page.h"
-#include "core/startup.h"
 #include "core/timer.h"
+#include "engine/page.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"
 #include "graphics/image.h"

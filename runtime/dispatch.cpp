@@ -8,7 +8,7 @@ namespace h3 {
 // Declared with kNumBuiltins entries: a row count that differs does not compile.
 const LibFunc libfunc_handlers[] = {
 #define H3_LIBFUNC(number, name, returns, args) &hc_##name,
-#include "runtime/libfuncs.def"
+#include "bytecode/libfuncs.def"
 #undef H3_LIBFUNC
 };
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <utility>
 
+#include "bytecode/opcodes.h"
+#include "bytecode/tables.h"
 #include "core/log.h"
 #include "runtime/builtins.h"
 #include "runtime/decoded.h"
-#include "runtime/opcodes.h"
-#include "runtime/tables.h"
 
 namespace h3 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/opcodes.h"
+#include "bytecode/opcodes.h"
 
 namespace h3 {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/startup.h"
+#include "bytecode/tables.h"
 #include "core/text.h"
 #include "core/timer.h"
 #include "engine/globals.h"
@@ -17,7 +17,6 @@
 #include "input/mouse.h"
 #include "runtime/HCCore.h"
 #include "runtime/scriptmem.h"
-#include "runtime/tables.h"
 
 namespace h3 {
 

@@ -1,10 +1,9 @@
 // The builtins of the library core: ending the program, the log, the page and the controls,
 // calls by name, script globals by name, raw memory, the clock and a few platform no-ops.
-#include "engine/page.h"
 #include "core/log.h"
-#include "core/startup.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "engine/page.h"
 #include "files/handles.h"
 #include "graphics/image.h"
 #include "graphics/video.h"

@@ -4,16 +4,16 @@
 
 #include "core/log.h"
 #include "files/handles.h"
-#include "files/loadimage.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
+#include "graphics/loadimage.h"
+#include "graphics/scriptimages.h"
 #include "graphics/video.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
 #include "runtime/dict.h"
 #include "runtime/scriptfonts.h"
-#include "runtime/scriptimages.h"
 #include "runtime/textfuncs.h"
 
 namespace h3 {

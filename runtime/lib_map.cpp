@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/log.h"
-#include "core/startup.h"
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "runtime/HCCore.h"

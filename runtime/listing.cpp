@@ -7,12 +7,12 @@
 #include <set>
 #include <vector>
 
-#include "compiler/records.h"
+#include "bytecode/opcodes.h"
+#include "bytecode/plugins.h"
+#include "bytecode/records.h"
+#include "bytecode/tables.h"
 #include "core/log.h"
 #include "runtime/HCCore.h"
-#include "runtime/opcodes.h"
-#include "runtime/plugins.h"
-#include "runtime/tables.h"
 
 namespace h3 {
 

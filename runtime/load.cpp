@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "compiler/HCCompiler.h"
+#include "bytecode/codelistener.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "files/vfile.h"
@@ -153,11 +153,11 @@ void HCCore::LoadCore(const std::vector<uint8_t>& bytes, const char* name, int c
             redirects[{c, j}] = {core, new_index};
     }
     functions[core].push_back(f);
-    if (hcc) hcc->PushFunction(core, f);
+    if (code_listener) code_listener->PushFunction(core, f);
   }
   ReadCode(src, code[core], append, name, who);
   if (current_code == &code[core]) RefreshCode();
-  if (hcc) hcc->CoreLoaded(core, name);
+  if (code_listener) code_listener->CoreLoaded(core, name);
 }
 
 void HCCore::LoadCore(VFILE* file, int core, bool append, bool patch) {
@@ -175,15 +175,11 @@ void HCCore::UnloadCore(int core) {
     else ++it;
   }
   functions[core].clear();
-  if (hcc) hcc->ClearFunctionList(core);
+  if (code_listener) code_listener->ClearFunctionList(core);
 }
 
 bool SourceLocation(int core, int offset, std::string& file, int& line) {
-  if (!hcc) return false;
-  debug_location at = hcc->GetDebugForCore(core, offset);
-  file = at.file;
-  line = at.line;
-  return at.line != 0;
+  return code_listener && code_listener->Locate(core, offset, file, line);
 }
 
 }  // namespace h3

@@ -1,8 +1,8 @@
 // The interpreter's side of the plug-in codes: operands read at the cursor, contexts built
 // for the registry's native functions, results through the return registers.
+#include "bytecode/opcodes.h"
+#include "bytecode/plugins.h"
 #include "runtime/HCCore.h"
-#include "runtime/opcodes.h"
-#include "runtime/plugins.h"
 
 namespace h3 {
 

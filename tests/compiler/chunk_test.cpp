@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Chunk.h"
-#include "compiler/records.h"
+#include "bytecode/Chunk.h"
+#include "bytecode/records.h"
 #include "files/packwriter.h"
 #include "files/vfile.h"
 #include "support/fixtures.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_support.h"
-#include "runtime/tables.h"
+#include "bytecode/tables.h"
 
 using namespace h3;
 using namespace h3test;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bytecode/opcodes.h"
 #include "compiler/HCCompiler.h"
-#include "runtime/opcodes.h"
 #include "support/fixtures.h"
 
 namespace h3test {

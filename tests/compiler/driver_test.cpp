@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "compile_support.h"
+#include "bytecode/tables.h"
 #include "core/log.h"
-#include "core/startup.h"
-#include "runtime/tables.h"
+#include "game/startup.h"
 
 using namespace h3;
 using namespace h3test;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_support.h"
-#include "runtime/plugins.h"
+#include "bytecode/plugins.h"
 
 using namespace h3;
 using namespace h3test;

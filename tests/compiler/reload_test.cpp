@@ -4,7 +4,8 @@
 
 #include "compile_support.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "game/reload.h"
+#include "game/startup.h"
 #include "runtime/HCCore.h"
 
 using namespace h3;
@@ -30,11 +31,11 @@ class Reload : public ::testing::Test {
 };
 
 TEST_F(Reload, EvalRunsCodeAtOnceAndCleansUp) {
-  cc.runEval("counter = twice(21);");
+  RunEval(cc, "counter = twice(21);");
   EXPECT_EQ(hc->GetInt("counter"), 42);
   EXPECT_FALSE(FileExists("__temp_eval.hc"));
   EXPECT_FALSE(FileExists("__temp_eval.hc.out"));
-  cc.runEval("counter = nosuch;");
+  RunEval(cc, "counter = nosuch;");
   EXPECT_STREQ(cc.errmsg, "__temp_eval.hc(1): Could not resolve identifier nosuch!");
   EXPECT_EQ(hc->GetInt("counter"), 42);
   EXPECT_FALSE(FileExists("__temp_eval.hc"));
@@ -42,17 +43,17 @@ TEST_F(Reload, EvalRunsCodeAtOnceAndCleansUp) {
 
 TEST_F(Reload, ReloadedFunctionsReplaceTheOldOnes) {
   WriteFile("extra.hc", "int twice(int n) { return n * 3; }\nvoid more() { counter = twice(counter); }\n");
-  cc.runReload("extra.hc");
+  RunReload(cc, "extra.hc");
   EXPECT_STREQ(cc.errmsg, "");
   EXPECT_FALSE(FileExists("extra.hc.out"));
   hc->SetInt("counter", 2);
   EXPECT_TRUE(hc->ExecuteFunctionString("more"));
   EXPECT_EQ(hc->GetInt("counter"), 6);
-  cc.runEval("counter = twice(1);");
+  RunEval(cc, "counter = twice(1);");
   EXPECT_EQ(hc->GetInt("counter"), 3);
   // Without a map loaded there is no map script to reload.
-  cc.runReload("(Current Map HC)");
-  cc.reloadMap();
+  RunReload(cc, "(Current Map HC)");
+  ReloadMap(cc);
 }
 
 TEST_F(Reload, IsRefusedInReleaseMode) {
@@ -61,9 +62,9 @@ TEST_F(Reload, IsRefusedInReleaseMode) {
     void (*run)(HCCompiler&);
     const char* error;
   } cases[] = {
-      {[](HCCompiler& c) { c.reloadMap(); }, "Can't reload map in release mode!"},
-      {[](HCCompiler& c) { c.runReload("x.hc"); }, "Can't reload code in release mode!"},
-      {[](HCCompiler& c) { c.runEval("x = 1;"); }, "Can't eval code in release mode!"},
+      {[](HCCompiler& c) { ReloadMap(c); }, "Can't reload map in release mode!"},
+      {[](HCCompiler& c) { RunReload(c, "x.hc"); }, "Can't reload code in release mode!"},
+      {[](HCCompiler& c) { RunEval(c, "x = 1;"); }, "Can't eval code in release mode!"},
   };
   for (const Case& k : cases) {
     try {

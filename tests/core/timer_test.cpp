@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
 #include "core/timer.h"
+#include "game/startup.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <set>
 
-#include "files/loadimage.h"
 #include "graphics/draw_support.h"
+#include "graphics/loadimage.h"
 #include "support/fixtures.h"
 #include "tests/files/files_support.h"
 

@@ -2,9 +2,9 @@
 // Decodes arbitrary bytes as an image file of any format the loaders know, at 32 bpp.
 #include <memory>
 
-#include "files/loadimage.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/draw.h"
+#include "graphics/loadimage.h"
 
 using namespace h3;
 

@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "engine/page.h"
-#include "core/startup.h"
 #include "core/timer.h"
 #include "engine/globals.h"
+#include "engine/page.h"
 #include "files/handles.h"
 #include "fuzz/fuzz_support.h"
-#include "graphics/video.h"
+#include "game/startup.h"
 #include "graphics/image.h"
+#include "graphics/video.h"
 #include "runtime/HCCore.h"
 #include "runtime/dict.h"
 #include "runtime/scriptmem.h"

@@ -2,9 +2,9 @@
 // read back and compared pixel for pixel; also from the real program.
 #include <cstdlib>
 
-#include "engine/page.h"
 #include "core/log.h"
-#include "core/startup.h"
+#include "engine/page.h"
+#include "game/startup.h"
 #include "graphics/draw.h"
 #include "graphics/screenshot.h"
 #include "graphics/video.h"

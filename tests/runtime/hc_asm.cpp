@@ -1,7 +1,7 @@
 // The bytecode test assembler.
 #include "runtime/hc_asm.h"
 
-#include "compiler/records.h"
+#include "bytecode/records.h"
 #include "core/log.h"
 
 namespace h3test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bytecode/opcodes.h"
 #include "runtime/HCCore.h"
-#include "runtime/opcodes.h"
 
 namespace h3test {
 

@@ -2,9 +2,9 @@
 // reloaded or patched after it ran, die after decoded calls, step limits, and frame reuse.
 #include <gtest/gtest.h>
 
+#include "bytecode/plugins.h"
 #include "compiler/HCCompiler.h"
 #include "runtime/hc_asm.h"
-#include "runtime/plugins.h"
 #include "support/fixtures.h"
 
 using namespace h3;

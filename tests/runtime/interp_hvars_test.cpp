@@ -2,13 +2,13 @@
 // their no-map defaults, the error rows, and memory blocks that scripts cannot escape.
 #include <gtest/gtest.h>
 
+#include "bytecode/tables.h"
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "runtime/hc_asm.h"
 #include "runtime/scriptmem.h"
-#include "runtime/tables.h"
 #include "support/fixtures.h"
 
 using namespace h3;

@@ -1,15 +1,15 @@
 // The breakpoint: paused game clock, Escape to leave, and the stack-trace window's drawing.
 #include <gtest/gtest.h>
 
+#include "bytecode/plugins.h"
+#include "bytecode/tables.h"
 #include "compiler/HCCompiler.h"
-#include "core/startup.h"
 #include "core/timer.h"
+#include "game/startup.h"
 #include "graphics/draw_support.h"
 #include "input/keyboard.h"
 #include "runtime/debugger.h"
 #include "runtime/hc_asm.h"
-#include "runtime/plugins.h"
-#include "runtime/tables.h"
 #include "support/fixtures.h"
 
 using namespace h3;
@@ -109,9 +109,11 @@ TEST(StackTrace, NamesTheLineOfEachRunningCall) {
   std::string xhc = ReadFile("system.xhc");
   Interp in(Bytes(xhc.begin(), xhc.end()));
   hcc = new HCCompiler(true);  // the source lines come from the compiler's record
+  code_listener = hcc;
   EXPECT_EQ(in.Run("autoexec"), "");
   delete hcc;
   hcc = nullptr;
+  code_listener = nullptr;
   HCPlugins::reset();
   EXPECT_EQ(seen_lines, (std::vector<std::string>{"leaf - system.hc(3)", "middle - system.hc(9)",
                                                    "autoexec - system.hc(14)"}));

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "compiler/records.h"
+#include "bytecode/records.h"
+#include "bytecode/tables.h"
 #include "runtime/hc_asm.h"
 #include "runtime/listing.h"
-#include "runtime/tables.h"
 #include "support/fixtures.h"
 
 using namespace h3;

@@ -1,10 +1,10 @@
 // The plug-in registry: empty by default; lookups, calls and variable access once filled.
 #include <gtest/gtest.h>
 
-#include "core/log.h"
+#include "bytecode/plugins.h"
 #include "compiler/HCCompiler.h"
+#include "core/log.h"
 #include "runtime/hc_asm.h"
-#include "runtime/plugins.h"
 #include "support/fixtures.h"
 
 using namespace h3;

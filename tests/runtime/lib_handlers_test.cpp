@@ -2,8 +2,8 @@
 // arguments in declaration order and leaves its result in the right return register.
 #include <gtest/gtest.h>
 
+#include "bytecode/tables.h"
 #include "runtime/hc_asm.h"
-#include "runtime/tables.h"
 #include "support/fixtures.h"
 
 using namespace h3;

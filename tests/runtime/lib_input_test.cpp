@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hc_asm.h"
-#include "runtime/tables.h"
+#include "bytecode/tables.h"
 #include "input/controls.h"
 #include "input/keyboard.h"
 #include "support/fixtures.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bytecode/tables.h"
 #include "engine/sound.h"
 #include "runtime/hc_asm.h"
-#include "runtime/tables.h"
 #include "support/fixtures.h"
 
 using namespace h3;

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "bytecode/opcodes.h"
+#include "bytecode/tables.h"
 #include "core/text.h"
-#include "runtime/opcodes.h"
-#include "runtime/tables.h"
 
 using h3::CodeFamily;
 

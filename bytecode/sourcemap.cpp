@@ -1,5 +1,5 @@
 // Statement locations: a sorted table of (offset, file, line), searched by binary search.
-#include "compiler/sourcemap.h"
+#include "bytecode/sourcemap.h"
 
 #include <algorithm>
 #include <cstring>

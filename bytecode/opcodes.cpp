@@ -1,6 +1,6 @@
 // Name and layout lookup of the bytecode's code values, for the code listing and error texts.
 // One row per code, generated from opcodes.def; a static check keeps values unique per family.
-#include "runtime/opcodes.h"
+#include "bytecode/opcodes.h"
 
 namespace h3 {
 
@@ -22,7 +22,7 @@ constexpr CodeRow rows[] = {
 #define H3_SOP(name, value, layout) {CodeFamily::stroperator, value, #name, layout},
 #define H3_ASGCAT(name, value, layout) {CodeFamily::asgcategory, value, #name, layout},
 #define H3_ASGOP(name, value, layout) {CodeFamily::asgoperator, value, #name, layout},
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
     // opRETURN also ends a switch's list of entries.
     {CodeFamily::switchentry, opRETURN, "opRETURN", ""},
 };

@@ -1,6 +1,6 @@
 // Shell bookkeeping for the images scripts hold. A shell of an ordinary image keeps its
 // owner's pixels alive; a shell of the screen is re-aimed whenever the back buffer changed.
-#include "runtime/scriptimages.h"
+#include "graphics/scriptimages.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The code buffer: growth in 10000-byte steps, emits, grabs and the count-prefixed file blocks.
 // Loading reads in bounded pieces so that a damaged count cannot reserve memory on its own.
-#include "compiler/Chunk.h"
+#include "bytecode/Chunk.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // The image loaders: find the file on disk or in a packfile, decode it from memory, apply
 // the loader's transparency rule to the palette and convert to the current pixel format.
-#include "files/loadimage.h"
+#include "graphics/loadimage.h"
 
 #include <cstdio>
 #include <string>

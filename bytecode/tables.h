@@ -35,13 +35,13 @@ extern const hdef_row hdefs[NUM_HDEFS];
 // Builtin numbers by name: lib_Exit, lib_Log, ... lib_WrapText.
 enum libfunc_index {
 #define H3_LIBFUNC(number, name, returns, args) lib_##name = number,
-#include "runtime/libfuncs.def"
+#include "bytecode/libfuncs.def"
 };
 
 // Engine variable indexes by name, dots as underscores: hv_systemtime, hv_entity_x, ...
 enum libvar_index {
 #define H3_LIBVAR(index, ident, name, type, dims, readable, writable) hv_##ident = index,
-#include "runtime/libvars.def"
+#include "bytecode/libvars.def"
 };
 
 }  // namespace h3

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/Chunk.h"
+#include "bytecode/Chunk.h"
 
 namespace h3 {
 

@@ -1,6 +1,6 @@
 // Writing and reading the variable and function records in the compiled-code file layout.
 // Each record is assembled in memory and handed to the sink in one write.
-#include "compiler/records.h"
+#include "bytecode/records.h"
 
 #include <cstring>
 #include <vector>

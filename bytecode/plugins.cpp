@@ -1,6 +1,6 @@
 // The plug-in registry: two name maps into one id table, empty unless native code registers
 // something. Bad ids and operations are execution errors rather than crashes.
-#include "runtime/plugins.h"
+#include "bytecode/plugins.h"
 
 #include <cctype>
 #include <map>

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "game/reload.h"
+
 #include "compiler/HCCompiler.h"
 #include "core/log.h"
-#include "core/startup.h"
 #include "core/text.h"
 #include "engine/globals.h"
 #include "files/vfile.h"
+#include "game/startup.h"
 #include "runtime/HCCore.h"
 
 namespace h3 {
@@ -33,12 +35,12 @@ void LoadTempCode(const std::string& file, int core, bool append) {
 
 }  // namespace
 
-void HCCompiler::reloadMap() {
+void ReloadMap(HCCompiler& cc) {
   if (releasemode) err("Can't reload map in release mode!");
   std::string name = CurrentMapName();
   if (name.empty()) return;
-  if (Exist((name + ".hc").c_str()) && !CompileMap(name.c_str())) {
-    showMessageBox(errmsg);
+  if (Exist((name + ".hc").c_str()) && !cc.CompileMap(name.c_str())) {
+    showMessageBox(cc.errmsg);
     return;
   }
   // The frame loop ends and loads the map again, with its new code.
@@ -46,7 +48,7 @@ void HCCompiler::reloadMap() {
   done = true;
 }
 
-void HCCompiler::runReload(const char* text) {
+void RunReload(HCCompiler& cc, const char* text) {
   if (releasemode) err("Can't reload code in release mode!");
   std::string source = text;
   int core = 0;
@@ -56,8 +58,8 @@ void HCCompiler::runReload(const char* text) {
     core = 1;
     if (name.empty() || !Exist(source.c_str())) return;
   }
-  if (!CompileOther(source.c_str(), core, true, core == 0, {0}, &hc->GetCore(core))) {
-    showMessageBox(errmsg);
+  if (!cc.CompileOther(source.c_str(), core, true, core == 0, {0}, &hc->GetCore(core))) {
+    showMessageBox(cc.errmsg);
     return;
   }
   std::string out = source + ".out";
@@ -65,15 +67,15 @@ void HCCompiler::runReload(const char* text) {
   remove(out.c_str());
 }
 
-void HCCompiler::runEval(const char* code) {
+void RunEval(HCCompiler& cc, const char* code) {
   if (releasemode) err("Can't eval code in release mode!");
   const char* source = "__temp_eval.hc";
   if (FILE* f = fopen(source, "wb")) {
     fprintf(f, "void __temp_eval(){%s\n}", code);
     fclose(f);
   }
-  if (!CompileOther(source, 2, false, true, {1, 0})) {
-    showMessageBox(errmsg);
+  if (!cc.CompileOther(source, 2, false, true, {1, 0})) {
+    showMessageBox(cc.errmsg);
     remove(source);
     return;
   }

@@ -9,37 +9,37 @@ namespace h3 {
 enum hc_opcode : unsigned char {
 #define H3_OP(name, value, layout) name = value,
 #define H3_CASE(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_intsource : unsigned char {
 #define H3_INTSRC(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_combiner : unsigned char {
 #define H3_CMB(name, value, text) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_strsource : unsigned char {
 #define H3_STRSRC(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_stroperator : unsigned char {
 #define H3_SOP(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_asgcategory : unsigned char {
 #define H3_ASGCAT(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 enum hc_asgoperator : unsigned char {
 #define H3_ASGOP(name, value, layout) name = value,
-#include "runtime/opcodes.def"
+#include "bytecode/opcodes.def"
 };
 
 // The context a code byte is read in; the same value means different things in each.

@@ -1,6 +1,6 @@
 // main and xmain: bring the platform up in a fixed order, compile the scripts unless in
 // release mode, run autoexec, then run maps until a script ends the program through err.
-#include "core/startup.h"
+#include "game/startup.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include <new>
 
 #include "compiler/HCCompiler.h"
-#include "core/compileimg.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/timer.h"
@@ -18,9 +17,10 @@
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "files/handles.h"
-#include "files/loadimage.h"
 #include "files/vfile.h"
+#include "game/compileimg.h"
 #include "graphics/draw.h"
+#include "graphics/loadimage.h"
 #include "graphics/video.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -29,28 +29,11 @@
 
 namespace h3 {
 
-int h3_xres = 320;
-int h3_yres = 240;
-bool windowmode = true;
 bool sound = true;
 int soundengine = 0;
-int gamerate = 100;
 bool releasemode = false;
 bool decompile = false;
 bool editcode = false;
-int verbose = 0;
-int DesktopBPP = 0;
-HCCompiler* hcc = nullptr;
-HCCore* hc = nullptr;
-
-int getCurrentBpp() {
-  const SDL_VideoInfo* info = SDL_GetVideoInfo();
-  return info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
-}
-
-void setWindowTitle(const char* title) {
-  if (gameWindow) gameWindow->setTitle(title);
-}
 
 static int int_key(const char* key) { return atoi(cfg_GetKeyValue(key)); }
 
@@ -142,6 +125,7 @@ void xmain(int argc, char** argv) {
   }
 
   hcc = new HCCompiler();
+  code_listener = hcc;
   if (editcode) {
     if (releasemode) err("Cannot edit code in release mode.");
     if (!windowmode) err("Cannot edit code in full-screen mode.");

@@ -1,0 +1,19 @@
+// Run-time recompilation for a development console: compile with the compiler, then load
+// the result into the interpreter `hc`. Nothing in the program calls them yet.
+#pragma once
+
+namespace h3 {
+
+class HCCompiler;
+
+// The loaded map's file name; reloading the current map and "(Current Map HC)" need it.
+extern const char* (*hcc_map_path)();
+
+// Recompiles the current map's script and restarts the map with it.
+void ReloadMap(HCCompiler& cc);
+// Compiles a file and adds its functions to a loaded core ("(Current Map HC)": the map's).
+void RunReload(HCCompiler& cc, const char* text);
+// Compiles a piece of code into a temporary function and runs it at once.
+void RunEval(HCCompiler& cc, const char* code);
+
+}  // namespace h3
