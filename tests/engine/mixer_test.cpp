@@ -377,3 +377,34 @@ TEST(MixerDevice, AnAudioDeviceThatDoesNotOpenLeavesTheNullEngineAndSaysWhy) {
   EXPECT_EQ(LoadSample("x.wav"), 0);
   EXPECT_EQ(LoadSong("x.wav"), -1);
 }
+
+// The whole program: a game that plays music and a sound is heard with sound on, and
+// `nosound 1` runs it as the null engine does, silent.
+TEST(MixerGame, NosoundRunsTheGameSilentAndSoundOnIsHeard) {
+  struct Case {
+    const char* cfg;
+    const char* loaded;
+    bool heard;
+  } cases[] = {
+      {"", "sound 1", true},
+      {"nosound 1\n", "sound 0", false},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile("theme.wav", WavFile({{440, 2}}));
+    WriteFile("blip.wav", WavFile({{880, 0.1}}));
+    WriteFile("halda.cfg", c.cfg);
+    WriteFile("system.hc",
+              "void autoexec()\n{\n  int s;\n  PlayMusic(\"theme.wav\");\n  s = LoadSound(\"blip.wav\");\n"
+              "  Log(\"sound \" + str(s));\n  Sleep(300);\n  PlaySound(s, 100);\n  Sleep(300);\n  Exit(\"\");\n}\n");
+    std::string out = dir.path() + "/out.raw";
+    RunResult r = RunGame(dir.path(), "", "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=20 SDL_DISKAUDIOFILE=" + out);
+    EXPECT_EQ(r.status, 0) << c.cfg << r.log;
+    EXPECT_NE(r.log.find(c.loaded), std::string::npos) << c.cfg << r.log;
+    std::vector<Stretch> heard = FileExists(out) ? Listen(out) : std::vector<Stretch>{};
+    EXPECT_EQ(!heard.empty(), c.heard) << c.cfg << Describe(heard);
+    if (!c.heard) {
+      EXPECT_EQ(r.log.rfind("No sound: nosound is set in halda.cfg\n", 0), 0u) << r.log;
+    }
+  }
+}
