@@ -54,7 +54,8 @@ bool MixerSeeks(Mix_MusicType type) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   auto fold = [](char c) { return c == '\\' ? '/' : (char)tolower((unsigned char)c); };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // One music decoder over bytes that stay in memory while it plays from them.
@@ -164,7 +165,8 @@ class MixerEngine : public SoundEngine {
       return;
     }
     if (stream_ == Stream::kMusic && SameFile(music_->name, file)) return;
-    std::unique_ptr<Track> track = music_ && SameFile(music_->name, file) ? std::move(music_) : LoadTrack("PlayMusic", file);
+    std::unique_ptr<Track> track =
+        music_ && SameFile(music_->name, file) ? std::move(music_) : LoadTrack("PlayMusic", file);
     if (!track) {
       StopMusic();
       return;

@@ -121,7 +121,8 @@ std::vector<Stretch> Listen(const std::string& path, int threshold) {
       if (std::abs(s[i]) > threshold) last = i;
       peak = std::max(peak, std::abs((int)s[i]));
     }
-    out.push_back({(double)start / kOutRate, (double)(last + 1 - start) / kOutRate, peak, Crossings(s, start, last + 1)});
+    out.push_back(
+        {(double)start / kOutRate, (double)(last + 1 - start) / kOutRate, peak, Crossings(s, start, last + 1)});
   }
   return out;
 }
