@@ -1,10 +1,12 @@
 // The demo's title screen: a loaded background, logo and font, a translucent menu panel,
-// an additive glow that follows the cursor (a script sprite), and a menu driven by the
-// controls. Up and down choose, button 1 (Enter) selects, button 3 (Escape) leaves.
+// an additive glow that follows the cursor (a script sprite), a tracker tune, and a menu
+// driven by the controls with a sound for every move and selection. Up and down choose,
+// button 1 (Enter) selects, button 3 (Escape) leaves.
 // Remember that HC folds each side of an operator left to right: 160 - w / 2 means
 // (160 - w) / 2, so the halves below are in parentheses.
 
 int bg, logo, glow, font;
+int blip, chime;  // the sounds of a move and a selection
 int choice;      // 0 Start, 1 Options, 2 Quit
 int message;     // ticks left to show the message of the last selection
 string status;
@@ -17,6 +19,10 @@ void LoadTitle()
   font = LoadFont("menufont.png");
   EnableVariableWidth(font);
   SetAppName("halda3 demo");
+  blip = LoadSound("move.wav");
+  chime = LoadSound("select.wav");
+  SetMusicVolume(70);
+  PlayMusic("theme.mod");
 }
 
 string ItemName(int i)
@@ -72,8 +78,10 @@ void PlaceCursor()
 void Select()
 {
   Log("selected " + ItemName(choice));
+  PlaySound(chime, 100);
   if (choice == 2)
   {
+    Sleep(300);  // let the chime ring out
     Exit("");
   }
   if (choice == 0)
@@ -98,11 +106,13 @@ void TitleScreen()
     if (up)
     {
       choice = (choice + 2) % 3;
+      PlaySound(blip, 60);
       Unpress(5);
     }
     if (down)
     {
       choice = (choice + 1) % 3;
+      PlaySound(blip, 60);
       Unpress(6);
     }
     if (b1)

@@ -2,13 +2,21 @@
 // returns at once with the value for nothing loaded (0 for samples, -1 for songs).
 #include "engine/sound.h"
 
+#include <string>
+
+#include "core/log.h"
+#include "engine/mixer.h"
+
 namespace h3 {
 
 SoundEngine* snd_engine = nullptr;
 
 void snd_Init(int engine) {
   (void)engine;
-  snd_engine = nullptr;
+  delete snd_engine;
+  std::string why;
+  snd_engine = mixer_Open(&why);
+  if (!snd_engine) log("No sound: %s", why.c_str());
 }
 
 void PlayMusic(const char* file) {
@@ -21,9 +29,7 @@ void SetMusicVolume(int volume) {
   if (snd_engine) snd_engine->SetMusicVolume(volume);
 }
 int LoadSample(const char* file) { return snd_engine ? snd_engine->LoadSample(file) : 0; }
-void PlaySample(int sample, int volume) {
-  if (snd_engine) snd_engine->PlaySample(sample, volume);
-}
+int PlaySample(int sample, int volume) { return snd_engine ? snd_engine->PlaySample(sample, volume) : 0; }
 void StopSound(int channel) {
   if (snd_engine) snd_engine->StopSound(channel);
 }

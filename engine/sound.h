@@ -1,5 +1,5 @@
-// The sound interface: free functions that forward to an installed sound engine.
-// No engine is installed in this system, so every call returns its "nothing loaded" value.
+// The sound interface: free functions that forward to the installed sound engine, and
+// return their "nothing loaded" value at once while none is installed.
 #pragma once
 
 namespace h3 {
@@ -13,7 +13,7 @@ class SoundEngine {
   virtual void StopMusic() = 0;                                  // 2
   virtual void SetMusicVolume(int volume) = 0;                   // 3
   virtual int LoadSample(const char* file) = 0;                  // 4
-  virtual void PlaySample(int sample, int volume) = 0;           // 5, volume 0..255
+  virtual int PlaySample(int sample, int volume) = 0;            // 5, volume 0..255 -> channel
   virtual void StopSound(int channel) = 0;                       // 6
   virtual void FreeSample(int sample) = 0;                       // 7
   virtual int LoadSong(const char* file) = 0;                    // 8
@@ -27,17 +27,19 @@ class SoundEngine {
   virtual void FreeSong(int song) = 0;                           // 16
 };
 
-// Null unless an engine is installed; snd_Init installs none.
+// Null while no engine is installed.
 extern SoundEngine* snd_engine;
 
-// The engine number (configuration key soundengine) is ignored: there is no engine to pick.
+// Installs the mixer engine when the audio device opens; otherwise snd_engine stays null
+// and one log line says why. The engine number (configuration key soundengine) is
+// ignored: there is one engine to pick.
 void snd_Init(int engine);
 
 void PlayMusic(const char* file);
 void StopMusic();
 void SetMusicVolume(int volume);
 int LoadSample(const char* file);  // 0 without an engine
-void PlaySample(int sample, int volume);
+int PlaySample(int sample, int volume);  // the channel it plays on; 0 without an engine
 void StopSound(int channel);
 void FreeSample(int sample);
 int LoadSong(const char* file);  // -1 without an engine

@@ -113,7 +113,10 @@ void xmain(int argc, char** argv) {
   InitKeyboard();
   joy_Init();
   setWindowTitle("halda3");
-  if (sound) snd_Init(soundengine);
+  if (sound)
+    snd_Init(soundengine);
+  else
+    log("No sound: nosound is set in halda.cfg");
   // The movie player does nothing in this system.
   ResetSprites();
   timer_Init(gamerate);

@@ -1,5 +1,5 @@
 // The sound builtins: each passes its arguments to the sound interface, which answers
-// "nothing loaded" while no sound engine is installed (always, in this system).
+// "nothing loaded" while no sound engine is installed.
 #include <cstdint>
 
 #include "engine/sound.h"
@@ -29,8 +29,7 @@ void hc_FreeSound() { FreeSample(Int()); }
 void hc_PlaySound() {
   int sample = Int();
   int volume = Int();
-  PlaySample(sample, (int)((uint32_t)volume * 255u) / 100);
-  hc->int_return = 0;
+  hc->int_return = PlaySample(sample, (int)((uint32_t)volume * 255u) / 100);
 }
 
 void hc_SetSongPaused() {

@@ -10,7 +10,8 @@ namespace {
 const std::string kDemo = std::string(H3_TEST_DATA) + "/../../demo/";
 
 void CopyDemo() {
-  for (const char* f : {"system.hc", "title.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png", "menufont.png"})
+  for (const char* f : {"system.hc", "title.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png", "menufont.png",
+                        "theme.mod", "move.wav", "select.wav"})
     WriteFile(f, ReadFile(kDemo + f));
 }
 

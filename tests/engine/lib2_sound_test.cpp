@@ -1,6 +1,8 @@
-// The sound interface: silent defaults without an engine, forwarding with one.
+// The sound interface: silent defaults without an engine, forwarding with one, and the
+// mixer engine that snd_Init installs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,7 @@
 using namespace h3;
 
 TEST(SoundInterface, WithoutAnEngineEveryCallReturnsItsNothingLoadedValue) {
-  snd_Init(3);  // the engine number picks nothing
-  ASSERT_EQ(snd_engine, nullptr);
+  ASSERT_EQ(snd_engine, nullptr);  // as start-up leaves it with nosound
   EXPECT_EQ(LoadSong("missing.xm"), -1);
   EXPECT_EQ(LoadSample("missing.wav"), 0);
   EXPECT_EQ(GetSongPos(-1), -1);
@@ -19,7 +20,7 @@ TEST(SoundInterface, WithoutAnEngineEveryCallReturnsItsNothingLoadedValue) {
   PlayMusic("x.ogg");
   StopMusic();
   SetMusicVolume(80);
-  PlaySample(0, 255);
+  EXPECT_EQ(PlaySample(0, 255), 0);
   StopSound(0);
   FreeSample(0);
   PlaySong(-1);
@@ -38,7 +39,10 @@ struct RecordingEngine : SoundEngine {
   void StopMusic() override { note("stopmusic"); }
   void SetMusicVolume(int v) override { note("musicvol " + std::to_string(v)); }
   int LoadSample(const char*) override { return 77; }
-  void PlaySample(int s, int v) override { note("sample " + std::to_string(s) + " " + std::to_string(v)); }
+  int PlaySample(int s, int v) override {
+    note("sample " + std::to_string(s) + " " + std::to_string(v));
+    return 3;
+  }
   void StopSound(int) override {}
   void FreeSample(int) override {}
   int LoadSong(const char*) override { return 4; }
@@ -58,12 +62,22 @@ TEST(SoundInterface, AnInstalledEngineReceivesTheCallsAndTheirArguments) {
   snd_engine = &engine;
   PlayMusic("theme.ogg");
   EXPECT_EQ(LoadSample("a.wav"), 77);
-  PlaySample(77, 127);
+  EXPECT_EQ(PlaySample(77, 127), 3);
   EXPECT_EQ(LoadSong("b.xm"), 4);
   SetPaused(4, 1);
   EXPECT_EQ(GetSongPos(4), 12);
   EXPECT_EQ(GetSongVol(4), 64);
-  snd_Init(0);  // start-up installs no engine again
-  EXPECT_EQ(snd_engine, nullptr);
+  snd_engine = nullptr;
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"music theme.ogg", "sample 77 127", "pause 4 1"}));
+}
+
+TEST(SoundInterface, InitInstallsTheMixerEngineAndAgainReplacesIt) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // SDL's headless driver opens like a device
+  snd_Init(0);
+  ASSERT_NE(snd_engine, nullptr);
+  snd_Init(7);  // the engine number picks nothing else
+  ASSERT_NE(snd_engine, nullptr);
+  EXPECT_EQ(LoadSample("missing.wav"), 0);
+  delete snd_engine;
+  snd_engine = nullptr;
 }

@@ -25,7 +25,10 @@ struct RecordingEngine : SoundEngine {
   void StopMusic() override {}
   void SetMusicVolume(int v) override { note("musicvol", v); }
   int LoadSample(const char*) override { return 0; }
-  void PlaySample(int s, int v) override { note("sample", s, v); }
+  int PlaySample(int s, int v) override {
+    note("sample", s, v);
+    return 0;
+  }
   void StopSound(int c) override { note("stopsound", c); }
   void FreeSample(int s) override { note("freesample", s); }
   int LoadSong(const char*) override { return 0; }

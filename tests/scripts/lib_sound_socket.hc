@@ -1,4 +1,6 @@
-// The sound interface without a sound engine, and the socket builtins' fixed results.
+// The sound interface without a sound engine (nosound), and the socket builtins' fixed results.
+// cfg: nosound 1
+// expect: No sound: nosound is set in halda.cfg
 // expect: done, 0 failures
 int fails;
 
