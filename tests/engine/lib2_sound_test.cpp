@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sound.h"
+#include "files/sandbox.h"
 
 using namespace h3;
 
@@ -66,4 +67,18 @@ TEST(SoundInterface, AnInstalledEngineReceivesTheCallsAndTheirArguments) {
   snd_Init(0);  // start-up installs no engine again
   EXPECT_EQ(snd_engine, nullptr);
   EXPECT_EQ(engine.calls, (std::vector<std::string>{"music theme.ogg", "sample 77 127", "pause 4 1"}));
+}
+
+// The engine opens the files itself, so names outside the game folder must stop here.
+TEST(SoundInterface, NamesOutsideTheGameFolderLoadNothingAndNeverReachTheEngine) {
+  RecordingEngine engine;
+  snd_engine = &engine;
+  sandbox = true;
+  EXPECT_EQ(LoadSample("../a.wav"), 0);
+  EXPECT_EQ(LoadSong("/tmp/b.xm"), -1);
+  PlayMusic("..\\theme.ogg");
+  EXPECT_EQ(LoadSample("sfx/a.wav"), 77);
+  sandbox = false;
+  snd_Init(0);
+  EXPECT_TRUE(engine.calls.empty());
 }
