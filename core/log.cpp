@@ -3,15 +3,14 @@
 #include "core/log.h"
 
 #include <SDL.h>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace h3 {

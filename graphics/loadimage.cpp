@@ -45,8 +45,8 @@ image* image_FromMemory(const unsigned char* data, size_t size, const char* name
 }
 
 // The whole file: a plain file at the path first (whatever the packs hold) if the path stays
-// in the game folder, then a virtual file. vopen turns the caller's backslashes into slashes, so from there on the messages
-// name the path with slashes.
+// in the game folder, then a virtual file. vopen turns the caller's backslashes into
+// slashes, so from there on the messages name the path with slashes.
 static std::vector<unsigned char> readImageFile(std::string& path) {
   std::vector<unsigned char> bytes;
   if (!sandbox_Refusal(path.c_str()) && Exist(path.c_str())) {
