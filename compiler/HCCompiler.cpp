@@ -10,6 +10,7 @@
 #include "bytecode/tables.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "files/replacefile.h"
 #include "files/vfile.h"
 
 namespace h3 {
@@ -28,35 +29,6 @@ std::string Lower(const char* s) {
     if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
   return r;
 }
-
-// Writes a file next to its final name and renames it over the old one only when every
-// byte went out, so that a crash or a full disk never leaves a half-written file behind.
-class ReplaceFile {
- public:
-  explicit ReplaceFile(const std::string& path) : path_(path), temp_(path + ".tmp") {
-    f_ = fopen(temp_.c_str(), "wb");
-  }
-  ~ReplaceFile() {
-    if (f_) fclose(f_);
-    if (!done_) remove(temp_.c_str());
-  }
-  FILE* file() const { return f_; }
-  // False when a write failed or the rename did not happen; the old file is then intact.
-  bool commit(bool written) {
-    bool ok = fclose(f_) == 0 && written;
-    f_ = nullptr;
-    done_ = ok && rename(temp_.c_str(), path_.c_str()) == 0;
-    // Removed now: a failure is fatal, and the process ends without unwinding to the
-    // destructor.
-    if (!done_) remove(temp_.c_str());
-    return done_;
-  }
-
- private:
-  std::string path_, temp_;
-  FILE* f_ = nullptr;
-  bool done_ = false;
-};
 
 bool WriteFunctions(ByteSink& out, const FunctionList& list, int from) {
   bool ok = WriteD(out, list.size() - from);
@@ -285,14 +257,14 @@ bool HCCompiler::CompileOther(const char* source_name, int core, bool append, bo
     ScanPass(scan_other);
     CompileOtherPass(append ? existing : nullptr);
     int from = append && existing ? existing->length() : 0;
-    FILE* f = fopen(va("%s.out", source_name), "wb");
-    if (!f) err("Couldn't open output file for temp compilation");
-    FileSink out(f);
-    WriteFunctions(out, functions[core], first);
+    ReplaceFile file(std::string(source_name) + ".out");
+    if (!file.file()) err("Couldn't open output file for temp compilation");
+    FileSink out(file.file());
+    bool written = WriteFunctions(out, functions[core], first);
     log("compiled %s, (%d lines)  number of funcs is %d", source_name, total_lines, functions[core].size() - first);
-    WriteD(out, output.length() - from);
-    out.write(output.data() + from, output.length() - from);
-    fclose(f);
+    written = written && WriteD(out, output.length() - from) &&
+              out.write(output.data() + from, output.length() - from);
+    if (!file.commit(written)) err("Couldn't open output file for temp compilation");
   } catch (const CompileError& e) {
     catch_error(e);
     ok = false;

@@ -3,11 +3,14 @@
 #include "core/log.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-
 #include <string>
 
 namespace h3 {
@@ -24,6 +27,29 @@ void log_Init(bool on) {
   log_on = on;
 }
 
+// One line appended to the log file. A line that does not fit on the disk is cut off
+// again, so the file holds whole lines only; false sends the line to standard output.
+static bool log_ToFile(const char* line) {
+  int fd = open(kLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  off_t before = fstat(fd, &st) == 0 ? st.st_size : -1;
+  std::string text = std::string(line) + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += (size_t)n;
+  }
+  bool ok = done == text.size();
+  if (!ok && before >= 0) {
+    int cut = ftruncate(fd, before);  // if even this fails, nothing more can be done
+    (void)cut;
+  }
+  return close(fd) == 0 && ok;
+}
+
 void log(const char* format, ...) {
   static char buf[4096];
   va_list ap;
@@ -31,11 +57,7 @@ void log(const char* format, ...) {
   vsnprintf(buf, sizeof buf, format, ap);  // longer messages are cut, never overrun
   va_end(ap);
   if (!log_on) return;
-  if (FILE* f = fopen(kLogFile, "a")) {
-    fprintf(f, "%s\n", buf);
-    fflush(f);
-    fclose(f);
-  } else {
+  if (!log_ToFile(buf)) {
     printf("%s\n", buf);
     fflush(stdout);
   }

@@ -1,11 +1,13 @@
 // The sound interface: each call goes to snd_engine when one is installed, and otherwise
-// returns at once with the value for nothing loaded (0 for samples, -1 for songs).
+// returns at once with the value for nothing loaded (0 for samples, -1 for songs). File
+// names outside the game folder never reach the engine: they load nothing.
 #include "engine/sound.h"
 
 #include <string>
 
 #include "core/log.h"
 #include "engine/mixer.h"
+#include "files/sandbox.h"
 
 namespace h3 {
 
@@ -20,7 +22,10 @@ void snd_Init(int engine) {
 }
 
 void PlayMusic(const char* file) {
-  if (snd_engine) snd_engine->PlayMusic(file);
+  if (!snd_engine) return;
+  // A refused name plays as a missing file does: the music stops.
+  if (sandbox_Allows(file)) snd_engine->PlayMusic(file);
+  else snd_engine->StopMusic();
 }
 void StopMusic() {
   if (snd_engine) snd_engine->StopMusic();
@@ -28,7 +33,7 @@ void StopMusic() {
 void SetMusicVolume(int volume) {
   if (snd_engine) snd_engine->SetMusicVolume(volume);
 }
-int LoadSample(const char* file) { return snd_engine ? snd_engine->LoadSample(file) : 0; }
+int LoadSample(const char* file) { return snd_engine && sandbox_Allows(file) ? snd_engine->LoadSample(file) : 0; }
 int PlaySample(int sample, int volume) { return snd_engine ? snd_engine->PlaySample(sample, volume) : 0; }
 void StopSound(int channel) {
   if (snd_engine) snd_engine->StopSound(channel);
@@ -36,7 +41,7 @@ void StopSound(int channel) {
 void FreeSample(int sample) {
   if (snd_engine) snd_engine->FreeSample(sample);
 }
-int LoadSong(const char* file) { return snd_engine ? snd_engine->LoadSong(file) : -1; }
+int LoadSong(const char* file) { return snd_engine && sandbox_Allows(file) ? snd_engine->LoadSong(file) : -1; }
 void PlaySong(int song) {
   if (snd_engine) snd_engine->PlaySong(song);
 }

@@ -11,6 +11,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "files/sandbox.h"
 
 namespace h3 {
 
@@ -120,9 +121,12 @@ bool Exist(const char* path) {
   return regular;
 }
 
+// A pack member is found whatever its name; a plain file only inside the game folder. A
+// refused plain file is as missing, after one log line, unless a member stands in for it.
 VFILE* vopen(const char* path) {
   std::string name = slashed(path);
-  bool plain = Exist(name.c_str());
+  const char* refusal = sandbox_Refusal(name.c_str());
+  bool plain = !refusal && Exist(name.c_str());
   int found = -1, index = 0;
   for (int p = filesmounted - 1; p >= 0 && found < 0; p--)
     for (size_t i = 0; i < pack[p].entries.size(); i++)
@@ -144,6 +148,7 @@ VFILE* vopen(const char* path) {
     p.filePos = fseek(p.file, e.start, SEEK_SET) == 0 ? e.start : -1;
     return f;
   }
+  if (refusal) sandbox_LogRefusal(name.c_str(), refusal);
   if (!plain) return nullptr;
   FILE* file = fopen(name.c_str(), "rb");
   if (!file) return nullptr;

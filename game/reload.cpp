@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "engine/globals.h"
+#include "files/replacefile.h"
 #include "files/vfile.h"
 #include "game/startup.h"
 #include "runtime/HCCore.h"
@@ -70,9 +71,12 @@ void RunReload(HCCompiler& cc, const char* text) {
 void RunEval(HCCompiler& cc, const char* code) {
   if (releasemode) err("Can't eval code in release mode!");
   const char* source = "__temp_eval.hc";
-  if (FILE* f = fopen(source, "wb")) {
-    fprintf(f, "void __temp_eval(){%s\n}", code);
-    fclose(f);
+  ReplaceFile file(source);
+  if (!file.commit(file.file() && fprintf(file.file(), "void __temp_eval(){%s\n}", code) >= 0)) {
+    // An older file of that name must not be compiled in its place.
+    remove(source);
+    showMessageBox("RunEval: couldn't write __temp_eval.hc");
+    return;
   }
   if (!cc.CompileOther(source, 2, false, true, {1, 0})) {
     showMessageBox(cc.errmsg);

@@ -3,6 +3,7 @@
 #include "game/startup.h"
 
 #include <SDL.h>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "engine/sound.h"
 #include "engine/sprites.h"
 #include "files/handles.h"
+#include "files/replacefile.h"
+#include "files/sandbox.h"
 #include "files/vfile.h"
 #include "game/compileimg.h"
 #include "graphics/draw.h"
@@ -60,6 +63,8 @@ void LoadConfig() {
   if (cfg_KeyPresent("ordwinkpasturemobly")) cheats = true;
   if (cfg_KeyPresent("decompile")) decompile = true;
   if (cfg_KeyPresent("editcode")) editcode = int_key("editcode") != 0;
+  // Off only for a game maker's own tools: scripts may then read and write any path.
+  if (cfg_KeyPresent("sandbox")) sandbox = int_key("sandbox") != 0;
   if (cfg_KeyPresent("logconsole")) {
     logconsole = true;
     initConsole();
@@ -84,13 +89,10 @@ void InitVideo() {
 
 void DisplayCompileImage() {
   static const char* const kTempFile = "__temp__img$$$.gif";
-  FILE* f = fopen(kTempFile, "wb");
-  if (!f) return;  // the picture is skipped where the folder cannot be written
-  bool written = fwrite(compileimg, 1, compileimg_size, f) == (size_t)compileimg_size;
-  if (fclose(f) != 0 || !written) {
-    remove(kTempFile);
-    return;
-  }
+  // Made afresh, so a link of that name in the game folder is replaced, never written through.
+  ReplaceFile file(kTempFile);
+  if (!file.commit(file.file() && fwrite(compileimg, 1, compileimg_size, file.file()) == (size_t)compileimg_size))
+    return;  // the picture is skipped where the folder cannot be written
   image* picture;
   try {
     picture = xLoadImage(kTempFile);
@@ -149,6 +151,9 @@ void xmain(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails like one on a full disk instead of ending
+  // the process: every write already copes with that.
+  signal(SIGXFSZ, SIG_IGN);
   log_Init(true);
   if (const char* frames = getenv("HALDA3_MAX_FRAMES")) max_frames = atoi(frames);
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) err("Couldn't start up SDL.");

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "files/imagedecode.h"
+#include "files/sandbox.h"
 #include "files/vfile.h"
 
 namespace h3 {
@@ -43,12 +44,12 @@ image* image_FromMemory(const unsigned char* data, size_t size, const char* name
   return ImageFrom8bpp(d.pixels.data(), d.width, d.height, palette);
 }
 
-// The whole file: a plain file at the path first (whatever the packs hold), then a virtual
-// file. vopen turns the caller's backslashes into slashes, so from there on the messages
-// name the path with slashes.
+// The whole file: a plain file at the path first (whatever the packs hold) if the path stays
+// in the game folder, then a virtual file. vopen turns the caller's backslashes into
+// slashes, so from there on the messages name the path with slashes.
 static std::vector<unsigned char> readImageFile(std::string& path) {
   std::vector<unsigned char> bytes;
-  if (Exist(path.c_str())) {
+  if (!sandbox_Refusal(path.c_str()) && Exist(path.c_str())) {
     if (FILE* f = fopen(path.c_str(), "rb")) {
       unsigned char buf[65536];
       for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);

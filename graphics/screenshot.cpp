@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/replacefile.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
 
@@ -90,8 +91,18 @@ bool WritePNG(const char* path, const image* img) {
   png.width = (png_uint_32)img->width;
   png.height = (png_uint_32)img->height;
   png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path, 0, rgb.data(), img->width * 3, nullptr)) {
+  // A full disk keeps the previous picture of that name rather than half a new one.
+  ReplaceFile file(path);
+  if (!file.file()) {
+    report_failure(path, "the file could not be created");
+    return false;
+  }
+  if (!png_image_write_to_stdio(&png, file.file(), 0, rgb.data(), img->width * 3, nullptr)) {
     report_failure(path, png.message);
+    return false;
+  }
+  if (!file.commit()) {
+    report_failure(path, "the disk did not take it");
     return false;
   }
   return true;

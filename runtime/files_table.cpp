@@ -9,6 +9,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "files/sandbox.h"
 #include "files/vfile.h"
 
 namespace h3 {
@@ -144,7 +145,7 @@ int hcfile_Open(const string& name, int mode) {
     return slot;
   }
   if (mode == FILE_WRITE) {
-    FILE* out = fopen(path.c_str(), "wb");
+    FILE* out = sandbox_Allows(path.c_str()) ? fopen(path.c_str(), "wb") : nullptr;
     if (!out) {
       log("opening of %s for writing failed.", path.c_str());
       return 0;
@@ -159,7 +160,11 @@ void hcfile_Close(int handle) {
   hcfile* f = Slot(kClose, handle);
   if (!f) return;
   if (f->mode == FILE_READ) vclose(f->vfile);
-  if (f->mode == FILE_WRITE) fclose(f->file);
+  // The write builtins return nothing, so a full disk shows only here, in the log.
+  if (f->mode == FILE_WRITE) {
+    bool failed = ferror(f->file) != 0;
+    if (fclose(f->file) != 0 || failed) log("writing to file handle %d failed; the file is incomplete.", handle);
+  }
   *f = {0, nullptr, nullptr, 0};
 }
 
@@ -265,6 +270,7 @@ string hcfile_ReadString(int handle) {
 
 string hcfile_ListPattern(const string& pattern) {
   string list;
+  if (!sandbox_Allows(SlashedName(pattern).c_str())) return list;  // as a pattern that matches nothing
   for (const string& name : listFilePattern(pattern)) {
     list += name;
     list += "|";

@@ -12,6 +12,7 @@
 #include "bytecode/records.h"
 #include "bytecode/tables.h"
 #include "core/log.h"
+#include "files/replacefile.h"
 #include "runtime/HCCore.h"
 
 namespace h3 {
@@ -517,8 +518,11 @@ void HCCore::PrintTab() {
   for (int i = 0; i < indent_level; i++) fputs("  ", listing_file);
 }
 
+// The listing replaces the old one only when it was written out whole (or up to bad code),
+// so a full disk keeps the previous listing.
 void HCCore::Decompile() {
-  listing_file = fopen("system.hcd", "w");
+  ReplaceFile out("system.hcd");
+  listing_file = out.file();
   if (!listing_file) err("Can't open system.hcd for writing");
   WriteGlobalVars();
   for (int core = 0; core < kCores; core++) {
@@ -528,14 +532,14 @@ void HCCore::Decompile() {
       fputs(text.c_str(), listing_file);
       if (!ok) {
         // The file keeps everything up to the bad code.
-        fclose(listing_file);
         listing_file = nullptr;
+        out.commit();
         err("%s", kBadCode);
       }
     }
   }
-  fclose(listing_file);
   listing_file = nullptr;
+  if (!out.commit()) err("Can't open system.hcd for writing");
 }
 
 }  // namespace h3

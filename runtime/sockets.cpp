@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "files/sandbox.h"
 
 namespace h3 {
 
@@ -116,7 +117,7 @@ std::string sock_GetFile(Socket& s, const std::string& save_name,
   unsigned char size[4] = {0};
   read_exact(s, 4, size);
   const std::string& target = save_name.empty() ? received : save_name;
-  FILE* f = fopen(target.c_str(), "wb");
+  FILE* f = sandbox_Allows(target.c_str()) ? fopen(target.c_str(), "wb") : nullptr;
   if (!f) err("SocketGetFile: couldn't open file for writing!");
   // The peer's size is not trusted for an allocation: the contents go through in pieces,
   // and a connection that stops early ends the file there.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/sound.h"
+#include "files/sandbox.h"
 
 using namespace h3;
 
@@ -80,4 +81,19 @@ TEST(SoundInterface, InitInstallsTheMixerEngineAndAgainReplacesIt) {
   EXPECT_EQ(LoadSample("missing.wav"), 0);
   delete snd_engine;
   snd_engine = nullptr;
+}
+
+// The engine opens the files itself, so names outside the game folder must stop here.
+TEST(SoundInterface, NamesOutsideTheGameFolderLoadNothingAndStopTheMusic) {
+  RecordingEngine engine;
+  snd_engine = &engine;
+  sandbox = true;
+  EXPECT_EQ(LoadSample("../a.wav"), 0);
+  EXPECT_EQ(LoadSong("/tmp/b.xm"), -1);
+  PlayMusic("..\\theme.ogg");
+  EXPECT_EQ(LoadSample("sfx/a.wav"), 77);
+  sandbox = false;
+  snd_engine = nullptr;
+  // A refused music name stops the music, as a missing file does; nothing else is called.
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"stopmusic"}));
 }

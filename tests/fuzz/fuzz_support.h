@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "files/sandbox.h"
 
 namespace h3fuzz {
 
@@ -26,6 +27,7 @@ inline void Init() {
   if (done) return;
   done = true;
   h3::err_SetHandler(h3::err_ThrowHandler);
+  h3::sandbox = false;  // the inputs live in a scratch folder outside the working one
   if (!mkdtemp(ScratchDir())) abort();
   atexit([] {
     std::error_code ec;
