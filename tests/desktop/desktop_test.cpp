@@ -121,6 +121,7 @@ TEST_F(Desktop, TheWindowIsTheGameScaledByWindowscale) {
     WriteGame(c.cfg);
     Game game(dir.path(), c.screen);
     ASSERT_TRUE(game.found()) << game.log();
+    ASSERT_FALSE(game.window().empty());
     int w, h;
     game.Size(w, h);
     EXPECT_EQ(w, c.w);
@@ -186,6 +187,28 @@ TEST_F(Desktop, AltEnterSwitchesToFullScreenAndBackUnseenByTheScripts) {
   std::string log = game.log();
   EXPECT_EQ(log.find("window "), log.rfind("window ")) << "the scripts saw the window change:\n" << log;
   EXPECT_EQ(log.find("selected"), std::string::npos);
+}
+
+// A full-screen game (windowmode 0) opens on the whole desktop; scripts see the window it
+// would have, and Alt+Enter gives that window.
+TEST_F(Desktop, AFullScreenGameOpensOnTheWholeDesktop) {
+  WriteGame("windowmode 0\n");
+  Game game(dir.path(), 0);
+  ASSERT_TRUE(game.found()) << game.log();
+  EXPECT_EQ(game.WaitForLog("window "), "window 960 720");
+  game.Xdo("key F12");
+  ASSERT_FALSE(game.WaitForLog("Screenshot ").empty()) << game.log();
+  ExpectShows(game.Shot(true), ReadPng("screenshot-0001.png"), {160, 40, 960, 720});
+  game.Xdo("key alt+Return");
+  std::string found;
+  for (int tries = 0; tries < 50 && found.empty(); tries++) {
+    found = Shell("DISPLAY=" + ScreenDisplay(0) + " xdotool search --onlyvisible --class halda3 2>/dev/null");
+    if (found.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(found.empty());
+  std::string size = Shell("DISPLAY=" + ScreenDisplay(0) + " xdotool getwindowgeometry " + found.substr(0, found.find('\n')));
+  EXPECT_NE(size.find("Geometry: 960x720"), std::string::npos) << size;
+  EXPECT_EQ(game.Quit(), 0);
 }
 
 TEST_F(Desktop, AResizedWindowKeepsWholeFactorsWithABlackBorder) {

@@ -67,7 +67,7 @@ Picture ReadXwd(const std::string& bytes) {
 
 }  // namespace
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[4096];
@@ -99,21 +99,22 @@ Game::Game(const std::string& dir, int screen, const std::string& env) : dir_(di
     execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
     _exit(127);
   }
-  // The window appears once the scripts are compiled and the title is set.
+  // The game logs "window ..." after its first page; its window (none that xdotool finds by
+  // class when it opened full screen) is there by then.
   double end = Now() + 20;
-  while (Now() < end) {
-    std::string found = Run("DISPLAY=" + display_ + " xdotool search --onlyvisible --class halda3 2>/dev/null");
-    if (!found.empty()) {
-      window_ = found.substr(0, found.find('\n'));
-      break;
-    }
+  while (Now() < end && log().find("window ") == std::string::npos) {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;
-      break;
+      return;
     }
-    Pause(0.1);
+    Pause(0.05);
   }
-  if (found()) WaitForLog("window ");  // the game has drawn and shown its first page
+  started_ = log().find("window ") != std::string::npos;
+  for (int tries = 0; started_ && tries < 10 && window_.empty(); tries++) {
+    std::string found = Shell("DISPLAY=" + display_ + " xdotool search --onlyvisible --class halda3 2>/dev/null");
+    window_ = found.substr(0, found.find('\n'));
+    if (window_.empty()) Pause(0.1);
+  }
 }
 
 Game::~Game() {
@@ -124,7 +125,7 @@ Game::~Game() {
 }
 
 void Game::Size(int& w, int& h) const {
-  std::string geometry = Run("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
+  std::string geometry = Shell("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + window_);
   w = h = 0;
   size_t at = geometry.find("WIDTH=");
   if (at != std::string::npos) w = atoi(geometry.c_str() + at + 6);
@@ -133,14 +134,16 @@ void Game::Size(int& w, int& h) const {
 }
 
 void Game::Xdo(const std::string& args) const {
-  // Without a window manager the keyboard goes to the window under the pointer's focus.
-  Run("DISPLAY=" + display_ + " xdotool windowfocus --sync " + window_ + " " + args + " 2>&1");
+  // There is no window manager: the window is given the keyboard focus first (a full-screen
+  // one has it already).
+  std::string focus = window_.empty() ? "" : "windowfocus --sync " + window_ + " ";
+  Shell("DISPLAY=" + display_ + " xdotool " + focus + args + " 2>&1");
 }
 
 Picture Game::Shot(bool root) const {
   // Two pages apart, so the last flip has reached the server.
   Pause(0.2);
-  return ReadXwd(Run("xwd -silent -display " + display_ + (root ? " -root" : " -id " + window_)));
+  return ReadXwd(Shell("xwd -silent -display " + display_ + (root ? " -root" : " -id " + window_)));
 }
 
 std::string Game::log() const { return ReadFile(dir_ + "/h3.txt"); }

@@ -25,7 +25,8 @@ class Game {
   // Screen 0 is 1280x800 at 24 bits, 1 is 1920x1080 at 24, 2 is 800x600 at 16.
   Game(const std::string& dir, int screen, const std::string& env = "");
   ~Game();
-  bool found() const { return !window_.empty(); }
+  // Whether the game showed its first page; window() is empty when it opened full screen.
+  bool found() const { return started_; }
   std::string window() const { return window_; }
   // The window's size as the X server has it.
   void Size(int& w, int& h) const;
@@ -41,6 +42,7 @@ class Game {
  private:
   std::string dir_, display_, window_;
   pid_t pid_ = -1;
+  bool started_ = false;
 };
 
 // Whether the tests have an X server to run on.
@@ -50,6 +52,6 @@ bool HaveDisplay();
 std::string ScreenDisplay(int screen);
 
 // Runs a shell command and returns its standard output.
-std::string Run(const std::string& command);
+std::string Shell(const std::string& command);
 
 }  // namespace h3test
