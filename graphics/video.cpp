@@ -172,6 +172,18 @@ unsigned char* surface_at(SDL_Surface* s, int x, int y) {
   return static_cast<unsigned char*>(s->pixels) + (size_t)y * s->pitch + (size_t)x * s->format->BytesPerPixel;
 }
 
+template <typename Pixel, int K>
+void widen(const Pixel* row, int n, Pixel* out) {
+  for (int x = 0; x < n; x++)
+    for (int i = 0; i < K; i++) out[x * K + i] = row[x];
+}
+
+template <typename Pixel>
+void widen_by(const Pixel* row, int n, Pixel* out, int k) {
+  for (int x = 0; x < n; x++)
+    for (int i = 0; i < k; i++) *out++ = row[x];
+}
+
 template <typename Pixel>
 void copy_scaled(const image* img, SDL_Surface* s, const vid_View& v) {
   const Pixel* src = static_cast<const Pixel*>(img->data);
@@ -187,9 +199,12 @@ void copy_scaled(const image* img, SDL_Surface* s, const vid_View& v) {
     for (int sy = 0; sy < img->height; sy++) {
       const Pixel* row = src + (size_t)sy * img->pitch;
       Pixel* out = out_row(sy * k);
-      Pixel* p = out;
-      for (int x = 0; x < img->width; x++)
-        for (int i = 0; i < k; i++) *p++ = row[x];
+      switch (k) {  // the common factors with a fixed count, which the compiler unrolls
+        case 2: widen<Pixel, 2>(row, img->width, out); break;
+        case 3: widen<Pixel, 3>(row, img->width, out); break;
+        case 4: widen<Pixel, 4>(row, img->width, out); break;
+        default: widen_by(row, img->width, out, k); break;
+      }
       for (int r = 1; r < k; r++) std::memcpy(out_row(sy * k + r), out, row_bytes);
     }
     return;
