@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: first under AddressSanitizer and UBSan, then the normal build,
-# whose CTest summary ends the output.
+# then the desktop tests under an X server of their own (skipped where Xvfb cannot start).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/deps.sh"
@@ -11,3 +11,5 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 if [ -x "$top/scripts/fuzz.sh" ]; then "$top/scripts/fuzz.sh"; fi
 "$top/scripts/build.sh" build
 cd "$top/build" && ctest --output-on-failure -j"$(nproc)"
+# The desktop tests: a real X window under an Xvfb server that the script starts.
+"$top/scripts/desktop_tests.sh" "$top/build"

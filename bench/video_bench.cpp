@@ -1,5 +1,6 @@
 // The page flip under SDL's headless driver: the back buffer onto a display surface of the
-// same size (a row copy), twice the size (nearest-pixel scaling) and another depth.
+// same size (a row copy), two and three times the size and a desktop-sized one with a
+// border (whole-factor scaling), and another depth.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -36,9 +37,10 @@ void BM_FlipSameSize(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 320 * 240 * vid_bytesperpixel);
 }
 
-void BM_FlipDoubleSize(benchmark::State& state) {
+// Arguments: depth, surface width and height.
+void BM_FlipScaled(benchmark::State& state) {
   int bpp = (int)state.range(0);
-  set_up(bpp, 640, 480, bpp);
+  set_up(bpp, (int)state.range(1), (int)state.range(2), bpp);
   for (auto _ : state) Flip();
 }
 
@@ -58,7 +60,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FlipSameSize)->Arg(16)->Arg(32);
-BENCHMARK(BM_FlipDoubleSize)->Arg(16)->Arg(32);
+BENCHMARK(BM_FlipScaled)->Args({16, 640, 480})->Args({32, 640, 480})->Args({32, 960, 720})->Args({32, 1280, 800});
 BENCHMARK(BM_FlipOtherDepth);
 BENCHMARK(BM_MemcpyFrame)->Arg(16)->Arg(32);
 

@@ -36,17 +36,31 @@ void LoadTempCode(const std::string& file, int core, bool append) {
 
 }  // namespace
 
-void ReloadMap(HCCompiler& cc) {
+bool ReloadMap(HCCompiler& cc) {
   if (releasemode) err("Can't reload map in release mode!");
   std::string name = CurrentMapName();
-  if (name.empty()) return;
+  if (name.empty()) return true;
   if (Exist((name + ".hc").c_str()) && !cc.CompileMap(name.c_str())) {
     showMessageBox(cc.errmsg);
-    return;
+    return false;
   }
   // The frame loop ends and loads the map again, with its new code.
   die = true;
   done = true;
+  return true;
+}
+
+void ReloadKey() {
+  if (!hcc) return;
+  if (CurrentMapName().empty()) {
+    log("F5: no map is loaded, nothing to reload");
+    return;
+  }
+  log("F5: reloading %s", CurrentMapName().c_str());
+  if (ReloadMap(*hcc)) return;
+  log("F5: the map keeps its old code: %s", hcc->errmsg);
+  fprintf(stderr, "%s\n", hcc->errmsg);
+  fflush(stderr);
 }
 
 void RunReload(HCCompiler& cc, const char* text) {

@@ -3,6 +3,8 @@
 #include "game/startup.h"
 
 #include <SDL.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +24,12 @@
 #include "files/sandbox.h"
 #include "files/vfile.h"
 #include "game/compileimg.h"
+#include "game/reload.h"
 #include "graphics/draw.h"
 #include "graphics/loadimage.h"
+#include "graphics/screenshot.h"
 #include "graphics/video.h"
+#include "input/events.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -69,6 +74,15 @@ void LoadConfig() {
     logconsole = true;
     initConsole();
   }
+  // Desktops: the window's scale and the frame cap.
+  if (cfg_KeyPresent("windowscale")) {
+    int scale = int_key("windowscale");
+    if (scale >= 0 && scale <= kMaxWindowScale)
+      windowscale = scale;
+    else
+      log("Warning: windowscale %d is not between 0 and %d; using 0", scale, kMaxWindowScale);
+  }
+  if (cfg_KeyPresent("maxfps")) maxfps = std::max(0, int_key("maxfps"));
   for (const char* key : {"mount1", "mount2", "mount3"}) {
     if (cfg_KeyPresent(key)) MountVFile(cfg_GetKeyValue(key));
   }
@@ -79,6 +93,8 @@ void InitVideo() {
   // Windowed modes use the desktop's depth, or 16 bpp where the desktop's is not one we
   // draw in (SDL's headless driver reports 8).
   int desktop = vid_WindowedDepth(DesktopBPP);
+  // On a desktop a full-screen game opens on the whole desktop; Alt+Enter gives a window.
+  if (!windowmode && vid_desktop_w > 0 && sdl_gameWindow) sdl_gameWindow->fullscreen = true;
   bool ok;
   if (windowmode)
     ok = vid_SetMode(h3_xres, h3_yres, desktop, 1, 1);
@@ -131,6 +147,7 @@ void xmain(int argc, char** argv) {
 
   hcc = new HCCompiler();
   code_listener = hcc;
+  if (!releasemode) input_ReloadKey = ReloadKey;
   if (editcode) {
     if (releasemode) err("Cannot edit code in release mode.");
     if (!windowmode) err("Cannot edit code in full-screen mode.");
@@ -160,6 +177,8 @@ int main(int argc, char** argv) {
   sdl_video_init();
   SDL_ShowCursor(SDL_DISABLE);
   DesktopBPP = getCurrentBpp();
+  vid_ReadDesktop();
+  screenshot_keep = input_desktop_keys = vid_desktop_w > 0;
   try {
     xmain(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -2,7 +2,11 @@
 // when the program ends.
 #include "graphics/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/log.h"
 #include "files/replacefile.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
@@ -36,8 +41,10 @@ void report_failure(const char* path, const char* why) {
 
 }  // namespace
 
+bool screenshot_keep = false;
+
 void screenshot_Capture(const image* frame) {
-  if (!screenshot_path() || !frame || !frame->data || frame->width <= 0 || frame->height <= 0) return;
+  if ((!screenshot_keep && !screenshot_path()) || !frame || !frame->data || frame->width <= 0 || frame->height <= 0) return;
   size_t bytes = frame->bpp == 32 ? 4 : 2;
   kept.pixels.resize((size_t)frame->pitch * frame->height * bytes);
   std::memcpy(kept.pixels.data(), frame->data, kept.pixels.size());
@@ -56,14 +63,42 @@ void screenshot_Forget() {
   kept.img.data = nullptr;
 }
 
+// A frame kept in another depth than the one GetColor reads (the mode changed after the
+// last flip) cannot be converted: the screen as it is stands in for it.
+static const image* last_frame() { return kept.img.data && kept.img.bpp == vid_bpp ? &kept.img : screen; }
+
 void screenshot_Write() {
   const char* path = screenshot_path();
   if (!path) return;
-  // A frame kept in another depth than the one GetColor reads (the mode changed after the
-  // last flip) cannot be converted: the screen as it is stands in for it.
-  const image* frame = kept.img.data && kept.img.bpp == vid_bpp ? &kept.img : screen;
+  const image* frame = last_frame();
   if (!frame) return;  // the program ended before it had a screen: nothing was shown
   WritePNG(path, frame);
+}
+
+std::string screenshot_TakeNumbered() {
+  const image* frame = last_frame();
+  if (!frame) return std::string();
+  for (int n = 1; n <= 9999; n++) {
+    char name[32];
+    snprintf(name, sizeof name, "screenshot-%04d.png", n);
+    // Exclusive creation: a name is never taken twice, not even by two games in one folder.
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      log("Could not write %s: %s", name, strerror(errno));
+      return std::string();
+    }
+    close(fd);
+    if (!WritePNG(name, frame)) {
+      remove(name);
+      log("Could not write %s", name);
+      return std::string();
+    }
+    log("Screenshot %s", name);
+    return name;
+  }
+  log("Could not write a screenshot: screenshot-0001.png to screenshot-9999.png all exist");
+  return std::string();
 }
 
 bool WritePNG(const char* path, const image* img) {

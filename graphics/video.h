@@ -52,15 +52,22 @@ class sdl_Window : public AuxWindow {
   void setResolution(int w, int h) override;
   void setSize(int w, int h) override { adjust(w, h); }
   void setVisibility(bool v) override;
-  void setTitle(const char*) override {}
+  void setTitle(const char* title) override;
   void positionCommand(int, int, int) override {}
 
   // (Re)builds the back buffer and the image over it.
   bool set_win(int w, int h, int bpp);
-  // Creates the display surface of w x h at vid_bpp.
+  // Creates the display surface of w x h at vid_bpp; in full screen only records the size
+  // the window will have again.
   void adjust(int w, int h);
   // Shows the back buffer on the display surface.
   void flip_win();
+  // Asks SDL for the display surface: a window of w x h, or the whole desktop in full
+  // screen. Fatal if SDL gives none.
+  void open_display(int w, int h);
+  // Copies the back buffer into the surface (scaled into its view, black around it) and
+  // flips it.
+  bool present();
   // For a window that is not displayed: an ordinary image of xres x yres.
   void setupDummyImage();
 
@@ -73,7 +80,8 @@ class sdl_Window : public AuxWindow {
   int handle = 0;
   int xres = 0, yres = 0;
   bool visible = false;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // in full screen: the size of the window it returns to
+  bool fullscreen = false;    // the surface covers the desktop (Alt+Enter)
 };
 
 extern std::vector<sdl_Window*> sdl_windows;  // creation order
@@ -103,6 +111,35 @@ extern int h3_yres;
 extern bool windowmode;
 extern int DesktopBPP;
 int getCurrentBpp();
+
+// Desktops. halda.cfg's windowscale: the first window is this many times the game's
+// resolution (1 to 8); 0 takes the largest whole factor the desktop holds.
+extern int windowscale;
+constexpr int kMaxWindowScale = 8;
+// The desktop's size as it was at start-up; 0 x 0 where there is none (SDL's headless
+// driver), which leaves every window at the game's own size and not resizable.
+extern int vid_desktop_w, vid_desktop_h;
+// Reads the desktop's size; called once from main before the first mode.
+void vid_ReadDesktop();
+// The factor of the first window: the setting if it is 1 or more, else the largest that
+// fits the desktop (1 when nothing fits or the desktop is unknown).
+int vid_ScaleFor(int setting, int xres, int yres, int desktop_w, int desktop_h);
+
+// Where the back buffer appears on a display surface: the largest whole multiple of its
+// size that fits, centred, black around it; shrunk to fit, keeping its shape, on a surface
+// smaller than the game.
+struct vid_View {
+  int x, y, w, h;
+};
+vid_View vid_ViewOf(int surface_w, int surface_h, int xres, int yres);
+// The game window's view on its current surface (the whole game size before there is one).
+vid_View vid_GameView();
+
+// Switches the game window between a window and the whole desktop. The back buffer, the
+// game's resolution and what scripts read of the window stay as they are. False when
+// nothing changed (no surface yet, already so, or SDL offers no such full-screen mode).
+bool vid_SetFullScreen(bool on);
+void vid_ToggleFullScreen();
 void setWindowTitle(const char* title);
 
 extern void (*Flip)();

@@ -4,11 +4,35 @@
 #include <SDL.h>
 
 #include "core/log.h"
+#include "graphics/screenshot.h"
 #include "graphics/video.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 
 namespace h3 {
+
+void (*input_ReloadKey)() = nullptr;
+bool input_desktop_keys = false;
+
+// The keys the program itself acts on. Only their presses are taken: a release reaches
+// the key array as usual, where it leaves an up key up.
+static bool DesktopKey(const SDL_KeyboardEvent& key) {
+  if (!input_desktop_keys || key.type != SDL_KEYDOWN) return false;
+  SDLKey sym = key.keysym.sym;
+  if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)) {
+    vid_ToggleFullScreen();
+    return true;
+  }
+  if (sym == SDLK_F12) {
+    screenshot_TakeNumbered();
+    return true;
+  }
+  if (sym == SDLK_F5 && input_ReloadKey) {
+    input_ReloadKey();
+    return true;
+  }
+  return false;
+}
 
 void HandleMessages() {
   SDL_Event event;
@@ -16,7 +40,7 @@ void HandleMessages() {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        ParseKeyEvent(event.key);
+        if (!DesktopKey(event.key)) ParseKeyEvent(event.key);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -2,6 +2,8 @@
 // wheel (SDL 1.2 reports a wheel notch as buttons 4 and 5).
 #include "input/mouse.h"
 
+#include <cstdint>
+
 #include "graphics/image.h"
 #include "graphics/video.h"
 
@@ -16,32 +18,29 @@ void mouse_Init() {
   mouse_m = mouse_r = mouse_l = 0;
 }
 
-// Window pixels per game pixel along each axis; 1 before a window and a mode exist.
-static void window_scale(float& sx, float& sy) {
-  sx = sy = 1.0f;
-  if (!gameWindow || vid_xres <= 0 || vid_yres <= 0) return;
-  if (gameWindow->getWidth() > 0) sx = (float)gameWindow->getWidth() / (float)vid_xres;
-  if (gameWindow->getHeight() > 0) sy = (float)gameWindow->getHeight() / (float)vid_yres;
-}
-
+// The pointer is read against the game's view on the display surface: the game may be
+// scaled and have a border around it.
 void mouse_Update() {
   int rx = 0, ry = 0;
   SDL_GetMouseState(&rx, &ry);
-  float sx, sy;
-  window_scale(sx, sy);
-  mouse_x = (int)((float)rx / sx);
-  mouse_y = (int)((float)ry / sy);
+  vid_View v = vid_GameView();
+  auto to_game = [](int p, int start, int size, int res) {
+    if (size <= 0 || res <= 0) return p;
+    int g = (int)((int64_t)(p - start) * res / size);
+    return g < 0 ? 0 : g >= res ? res - 1 : g;  // over the border: the nearest edge
+  };
+  mouse_x = to_game(rx, v.x, v.w, vid_xres);
+  mouse_y = to_game(ry, v.y, v.h, vid_yres);
 }
 
 void mouse_set(int x, int y) {
-  int w = gameWindow && gameWindow->getWidth() > 0 ? gameWindow->getWidth() : vid_xres;
-  int h = gameWindow && gameWindow->getHeight() > 0 ? gameWindow->getHeight() : vid_yres;
+  vid_View v = vid_GameView();
   // SDL takes 16-bit window coordinates: a position off the window is pinned to its range.
-  auto to_window = [](int v, int res, int size) {
-    float p = res > 0 ? (float)v / (float)res * (float)size : (float)v;
-    return (Uint16)(p < 0 ? 0 : p > 65535 ? 65535 : (int)p);
+  auto to_window = [](int g, int res, int start, int size) {
+    int64_t p = start + (res > 0 ? (int64_t)g * size / res : g);
+    return (Uint16)(p < 0 ? 0 : p > 65535 ? 65535 : p);
   };
-  SDL_WarpMouse(to_window(x, vid_xres, w), to_window(y, vid_yres, h));
+  SDL_WarpMouse(to_window(x, vid_xres, v.x, v.w), to_window(y, vid_yres, v.y, v.h));
   mouse_Update();
 }
 

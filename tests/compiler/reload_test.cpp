@@ -4,6 +4,7 @@
 
 #include "compile_support.h"
 #include "core/log.h"
+#include "engine/globals.h"
 #include "game/reload.h"
 #include "game/startup.h"
 #include "runtime/HCCore.h"
@@ -74,6 +75,54 @@ TEST_F(Reload, IsRefusedInReleaseMode) {
       EXPECT_STREQ(e.what(), k.error);
     }
   }
+}
+
+// The reload key recompiles the loaded map's script into its map file and ends the frame
+// loop so the map starts again; a compile error leaves the map file and the running code
+// alone and is logged and written to standard error.
+TEST_F(Reload, TheReloadKeyRecompilesTheLoadedMap) {
+  log_on = true;
+  hcc = &cc;
+  static int stand_in;  // no map engine here: any map will do as "loaded"
+  hcc_map_path = [] { return "town.map"; };
+  struct Restore {
+    ~Restore() {
+      log_on = die = done = false;
+      hcc = nullptr;
+      hcc_map_path = nullptr;
+      current_map = nullptr;
+    }
+  } restore;
+
+  ReloadKey();
+  EXPECT_NE(ReadFile("h3.txt").find("F5: no map is loaded"), std::string::npos);
+  EXPECT_FALSE(die);
+
+  current_map = reinterpret_cast<MAP*>(&stand_in);
+  std::string head("MAPHEAD\0\0\0\x0e\0\0\0", 14);  // the code block starts at byte 14
+  WriteFile("town.map", head);
+  WriteFile("town.hc", "void town_start() { counter = 7; }\n");
+  ReloadKey();
+  EXPECT_TRUE(die);
+  EXPECT_TRUE(done);
+  std::string rebuilt = ReadFile("town.map");
+  EXPECT_EQ(rebuilt.substr(0, 14), head);
+  EXPECT_NE(rebuilt.find("town_start"), std::string::npos);
+
+  die = done = false;
+  WriteFile("town.hc", "void town_start() { nosuch = 7; }\n");
+  testing::internal::CaptureStderr();
+  ReloadKey();
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, "town.hc(1): \"nosuch\" is not a recognized keyword or identifier!\n");
+  EXPECT_FALSE(die);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(ReadFile("town.map"), rebuilt);
+  std::string log = ReadFile("h3.txt");
+  EXPECT_NE(log.find("F5: reloading town\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("F5: the map keeps its old code: town.hc(1): \"nosuch\" is not a recognized keyword or identifier!\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

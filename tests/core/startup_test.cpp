@@ -1,6 +1,7 @@
 // The real program's start-up: configuration, command-line rules and exit statuses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/fixtures.h"
@@ -59,6 +60,50 @@ TEST(Startup, NonPositiveGamerateFallsBackWithAWarning) {
   auto r = RunGame(dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.log.find("gamerate"), std::string::npos);
+}
+
+// The desktop keys of halda.cfg: windowscale sizes the first window (here, headless, only
+// as set; 0 finds no desktop to fit), out-of-range values warn and keep 0.
+TEST(Startup, WindowscaleSizesTheFirstWindow) {
+  struct Case {
+    const char* cfg;
+    const char* size;
+    bool warned;
+  } cases[] = {
+      {"", "320 240", false},
+      {"windowscale 3\n", "960 720", false},
+      {"windowscale 2\nxres 200\nyres 100\n", "400 200", false},
+      {"windowscale 0\n", "320 240", false},
+      {"windowscale 9\n", "320 240", true},
+      {"windowscale -1\n", "320 240", true},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile("halda.cfg", c.cfg);
+    WriteFile("system.hc",
+              "void autoexec() { Log(\"size \" + str(WindowGetWidth(1)) + \" \" + str(WindowGetHeight(1))); }\n");
+    auto r = RunGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_NE(r.log.find(std::string("size ") + c.size + "\n"), std::string::npos) << c.cfg << r.log;
+    EXPECT_EQ(r.log.find("windowscale") != std::string::npos, c.warned) << c.cfg << r.log;
+  }
+}
+
+// maxfps makes page shows wait (the compile picture, then 20 pages at 20 a second: about a
+// second), but never
+// under fixed ticks, where 200 pages at 2 a second would take 100 seconds.
+TEST(Startup, MaxfpsPacesPagesExceptUnderFixedTicks) {
+  ScratchDir dir;
+  WriteFile("system.hc", "void autoexec() { while (1) { ShowPage(); } }\n");
+  auto seconds = [&](const char* cfg, const char* env) {
+    WriteFile("halda.cfg", cfg);
+    auto start = std::chrono::steady_clock::now();
+    auto r = RunGame(dir.path(), "", env);
+    EXPECT_EQ(r.status, 0) << r.log;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  EXPECT_GE(seconds("maxfps 20\n", "HALDA3_MAX_FRAMES=21"), 0.95);
+  EXPECT_LT(seconds("maxfps 2\n", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=200"), 50.0);
 }
 
 // The lines of the log that a script wrote with a marker, in order.

@@ -128,4 +128,33 @@ TEST_F(Screenshot, TheProgramWritesTheFrameItShowedInTheModeItChose) {
   }
 }
 
+// The screenshot key's files: the last frame flipped, under the first free number, named
+// in the log; a kept frame of another depth gives way to the screen as it is.
+TEST_F(Screenshot, TheKeyWritesTheLastFrameUnderTheNextFreeNumber) {
+  unsetenv("HALDA3_SCREENSHOT");
+  screenshot_keep = log_on = true;
+  struct Restore {
+    ~Restore() { screenshot_keep = log_on = false; }
+  } restore;
+  ASSERT_EQ(vid_SetMode(48, 30, 16, 1, 1), 1);
+  draw_pattern();
+  std::vector<int> shown = screen_colours();
+  Flip();
+  Clear(MakeColor(255, 255, 255), screen);  // drawn after the flip: not in the screenshot
+  WriteFile("screenshot-0002.png", "taken");
+  EXPECT_EQ(screenshot_TakeNumbered(), "screenshot-0001.png");
+  EXPECT_EQ(screenshot_TakeNumbered(), "screenshot-0003.png");
+  EXPECT_EQ(ReadFile("screenshot-0002.png"), "taken");
+  expect_png_is_screen(ReadPng("screenshot-0001.png"), shown);
+  expect_png_is_screen(ReadPng("screenshot-0003.png"), shown);
+  std::string log = ReadFile("h3.txt");
+  EXPECT_NE(log.find("screenshot-0001.png"), std::string::npos) << log;
+  EXPECT_NE(log.find("screenshot-0003.png"), std::string::npos) << log;
+
+  ASSERT_EQ(vid_SetMode(48, 30, 32, 1, 1), 1);
+  draw_pattern();
+  EXPECT_EQ(screenshot_TakeNumbered(), "screenshot-0004.png");
+  expect_png_is_screen(ReadPng("screenshot-0004.png"), screen_colours());
+}
+
 }  // namespace
