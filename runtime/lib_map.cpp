@@ -60,27 +60,6 @@ void hc_SetPlayer() {
   // GAP(map engine): myself = entity[e]; player = e; SetMotionless; obstructable = true.
 }
 
-// Without a map: tiles and zones read 0, obstruction reads 0, writes change nothing.
-void hc_GetTile() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-void hc_SetTile() { SkipArgs("1111"); }
-void hc_GetZone() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-void hc_SetZone() { SkipArgs("111"); }
-void hc_GetObs() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-void hc_SetObs() { SkipArgs("111"); }
-void hc_GetObsPixel() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
 // Creating an entity needs the map engine's entity table and sprite loader.
 void hc_EntitySpawn() {
   SkipArgs("113");
@@ -98,9 +77,6 @@ void hc_EntitySetWanderDelay() { SkipArgs("11"); }
 // No player: nothing to move.
 void hc_PlayerMove() { SkipArgs("3"); }
 
-// Drawing the map or an entity draws nothing without a map.
-void hc_RenderMap() { SkipArgs("111"); }
-void hc_BlitEntityFrame() { SkipArgs("11111"); }
 void hc_Render() {
   // The entity catch-up has no entities and no player to move without a map.
   if (!entitiespaused)
