@@ -46,13 +46,14 @@ void Entity::draw() {}
 
 int AllocateEntity(int x, int y, const char* chrfile) {
   if (entities >= kMaxEntities) return entities - 1;
-  entity[entities] = new Entity(x, y, chrfile);
+  entity.push_back(new Entity(x, y, chrfile));
   entity[entities]->index = entities;
   return entities++;
 }
 
 void FreeEntities() {
   for (int i = 0; i < entities; i++) delete entity[i];
+  entity.clear();
   entities = 0;
 }
 

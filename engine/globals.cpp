@@ -26,7 +26,7 @@ int event_tx = 0, event_ty = 0, event_zone = 0, event_entity = 0, event_param = 
 char renderfunc[255] = "";
 char timerfunc[255] = "";
 
-Entity* entity[kMaxEntities] = {};
+std::vector<Entity*> entity;
 int entities = 0;
 
 Entity* myself = nullptr;
