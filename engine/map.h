@@ -29,7 +29,6 @@ struct Zone {
 class Layer {
  public:
   explicit Layer(VFILE* f);
-  Layer(int w, int h);  // all tiles 0, parallax 1
   Layer(const Layer&) = delete;
   Layer& operator=(const Layer&) = delete;
 
@@ -79,6 +78,12 @@ class MAP {
   int zonecount = 0;
   std::vector<Zone> zones;
   int mapentitycount = 0;
+
+ private:
+  void Load(VFILE*& f, const char* filename);
+  void LoadEntity(VFILE* f);
+  void Release();
+  void DrawLayer(int layer, int cols, int rows, int x, int y, image* dest, bool transparent);
 };
 
 // A map file as plain data, for the writer.
