@@ -74,6 +74,12 @@ class Entity {
   Entity* follower = nullptr;
   int trailx[16] = {}, traily[16] = {};
   int trailface[16] = {};
+
+ private:
+  // Puts the hot box's top-left at whole pixel (px, py) and keeps the entity grid current.
+  void place(int px, int py);
+  // One wander decision among the open sides (right, left, down, up).
+  void wander(const bool closed[4]);
 };
 
 // Creates an entity at pixel (x, y) with that sprite file as number `entities`, and

@@ -1,0 +1,43 @@
+// The spatial index of the entity table: per 16x16 cell of the map, the entities whose hot
+// box covers it, so the point queries of movement and player control need not scan them all.
+#pragma once
+
+#include <vector>
+
+namespace h3 {
+
+class Entity;
+
+// Every answer is the one a scan of the whole table gives: the lowest entity number whose
+// hot box contains the point. Boxes that are not wholly on the map go to one list that every
+// query also looks at.
+class EntityGrid {
+ public:
+  // After any change of an entity's position (or its creation).
+  void Moved(const Entity* e);
+  // The table was emptied.
+  void Clear();
+  // The lowest entity number whose box contains (x, y), or -1; with obstructing, only
+  // entities whose obstruct flag is set count.
+  int At(int x, int y, bool obstructing);
+
+ private:
+  struct Place {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // covered cells, inclusive; empty when x2 < x1
+    bool outside = false;
+  };
+  void Rebuild(int w, int h);
+  void Insert(int n, const Place& p);
+  void Remove(int n, const Place& p);
+  Place PlaceOf(const Entity* e) const;
+
+  int w_ = -1, h_ = -1;  // the map size in cells the buckets are laid out for
+  bool stale_ = true;
+  std::vector<std::vector<int>> buckets_;
+  std::vector<int> outside_;
+  std::vector<Place> places_;  // by entity number
+};
+
+extern EntityGrid entity_grid;
+
+}  // namespace h3
