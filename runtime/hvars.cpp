@@ -7,6 +7,8 @@
 #include "core/startup.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "engine/chr.h"
+#include "engine/entity.h"
 #include "engine/globals.h"
 #include "engine/sprites.h"
 #include "graphics/image.h"
@@ -30,6 +32,39 @@ int WheelAsInt() {
   if (mwheel >= 2147483648.0f) return INT32_MAX;
   if (mwheel <= -2147483648.0f) return INT32_MIN;
   return (int)mwheel;
+}
+
+// The entity rows of the table (e already checked); the hot-box rows read the sprite's.
+int ReadEntityVar(const Entity* e, int row) {
+  switch (row) {
+    case hv_entity_x: return e->getx();
+    case hv_entity_y: return e->gety();
+    case hv_entity_specframe: return e->specframe;
+    case hv_entity_frame: return e->frame;
+    case hv_entity_hotx: return e->chr ? e->chr->hotx : 0;
+    case hv_entity_hoty: return e->chr ? e->chr->hoty : 0;
+    case hv_entity_hotw: return e->chr ? e->chr->hotw : 0;
+    case hv_entity_hoth: return e->chr ? e->chr->hoth : 0;
+    case hv_entity_movecode: return e->movecode;
+    case hv_entity_face: return e->face;
+    case hv_entity_speed: return e->getspeed();
+    case hv_entity_visible: return e->visible;
+    case hv_entity_obstruct: return e->obstruct;
+    default: return e->obstructable;
+  }
+}
+
+void WriteEntityVar(Entity* e, int row, int value) {
+  switch (row) {
+    case hv_entity_x: e->setxy(value, e->gety()); return;
+    case hv_entity_y: e->setxy(e->getx(), value); return;
+    case hv_entity_specframe: e->specframe = value; return;
+    case hv_entity_face: e->setface(value); return;
+    case hv_entity_speed: e->setspeed(value); return;
+    case hv_entity_visible: e->visible = value != 0; return;
+    case hv_entity_obstruct: e->obstruct = value != 0; return;
+    default: e->obstructable = value != 0; return;
+  }
 }
 
 int DmaWidth(int row) {
@@ -121,7 +156,7 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
     case hv_entity_obstruct:
     case hv_entity_obstructable:
       if (!ValidEntity(arg)) return 0;
-      return 0;  // GAP(map engine): the entity's field
+      return ReadEntityVar(entity[arg], index);
     case hv_dma_byte:
     case hv_dma_sbyte:
     case hv_dma_word:
@@ -189,8 +224,8 @@ void HCCore::WriteHVar(int index, bool indexed, int arg, int value) {
     case hv_entity_visible:
     case hv_entity_obstruct:
     case hv_entity_obstructable:
-      if (!ValidEntity(arg)) return;
-      return;  // GAP(map engine)
+      if (ValidEntity(arg)) WriteEntityVar(entity[arg], index, value);
+      return;
     case hv_dma_byte:
     case hv_dma_sbyte:
     case hv_dma_word:
@@ -229,9 +264,11 @@ void HCCore::ReadHStr(int index, bool indexed, int arg, std::string& out) {
   }
   switch (index) {
     case hv_entity_script:
+      if (ValidEntity(arg)) out = entity[arg]->script.std();
+      return;
     case hv_entity_chr:
-      if (!ValidEntity(arg)) return;
-      return;  // GAP(map engine)
+      if (ValidEntity(arg) && entity[arg]->chr) out = entity[arg]->chr->filename.std();
+      return;
     default: hcerr("HCCore::ProcessString() - bad HSTR1 (%d, %d)", index, arg);
   }
 }
@@ -252,7 +289,8 @@ void HCCore::WriteHStr(int index, bool indexed, int arg, const string& value) {
     return;
   }
   if (!ValidEntity(arg)) return;
-  // GAP(map engine): entity.script / entity.chr
+  if (index == hv_entity_script) entity[arg]->script = value;
+  else entity[arg]->set_chr(value);
 }
 
 // ---------------------------------------------------------------------------------------
