@@ -276,10 +276,10 @@ void HCCore::ReadHStr(int index, bool indexed, int arg, std::string& out) {
       case hv_curmap_music:
       case hv_curmap_path:
         if (!current_map) return;  // empty without a map
-        out = index == hv_curmap_name      ? current_map->name
-              : index == hv_curmap_rstring ? current_map->rstring
-              : index == hv_curmap_music   ? current_map->music
-                                           : current_map->path;
+        out += index == hv_curmap_name      ? current_map->name
+               : index == hv_curmap_rstring ? current_map->rstring
+               : index == hv_curmap_music   ? current_map->music
+                                            : current_map->path;
         return;
       case hv_clipboard_text: return;  // there is no clipboard on this platform
       default: hcerr("HCCore::ProcessString() - bad HSTR0 (%d)", index);
