@@ -1,4 +1,4 @@
-// Writes a map game folder and runs it with one timer tick per page.
+// Writes a map game folder and runs it under fixed ticks.
 #include "engine/mapgame.h"
 
 #include <unistd.h>
@@ -39,7 +39,7 @@ RunResult MapGame::Run() {
   if (!cfg.empty()) WriteFile("halda.cfg", cfg);
   char cwd[4096];
   std::string dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-  return RunGame(dir, "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=" + std::to_string(frames));
+  return RunGame(dir, "", "HALDA3_FIXED_TICKS=" + std::to_string(fixed_ticks) + " HALDA3_MAX_FRAMES=" + std::to_string(frames));
 }
 
 std::string MapGame::Trace(const std::string& setup, const std::string& watch, int ticks, const std::string& each) {

@@ -30,8 +30,9 @@ struct MapGame {
   std::string system_extra;  // more system.hc text
   std::string cfg;           // halda.cfg
   int frames = 400;          // HALDA3_MAX_FRAMES
+  int fixed_ticks = 1;       // HALDA3_FIXED_TICKS: timer ticks per page
 
-  // Writes the folder into the current directory and runs it there, one tick per page.
+  // Writes the folder into the current directory and runs it there.
   RunResult Run();
   // start() runs `setup`, then the render hook runs `each` and logs `watch` (a string
   // expression) on every drawn frame, that is after 0, 1, 2 ... entity ticks, and ends the

@@ -1,0 +1,155 @@
+// The frame loop in the real program: catching up timer ticks, pausing, the camera modes,
+// the hooks, drawing order, PlayerMove, and leaving a map from every kind of script.
+#include <gtest/gtest.h>
+
+#include "engine/mapgame.h"
+
+using namespace h3test;
+
+namespace {
+const std::string kPlayer = "p = EntitySpawn(2, 2, \"hero.chr\");\nSetPlayer(p);\n";
+}  // namespace
+
+TEST(FrameLoop, EachPassRunsOneEntityTickPerElapsedTimerTick) {
+  ScratchDir dir;
+  MapGame g;
+  g.fixed_ticks = 5;  // a frame that takes 50 ms at 100 ticks per second
+  EXPECT_EQ(g.Trace("e = EntitySpawn(1, 1, \"hero.chr\");\nEntityMove(e, \"R9\");", "str(entity.x[e])", 3),
+            "16;21;26;31;");
+}
+
+// Paused from the hook after tick 3 to the hook after tick 10: nothing moves, the map is
+// still drawn (the hook runs), and nothing is caught up afterwards.
+TEST(FrameLoop, PausedEntitiesAndPlayerStandAndCatchNothingUp) {
+  ScratchDir dir;
+  MapGame g;
+  g.map.zones.resize(2);
+  snprintf(g.map.zones[1].event, sizeof g.map.zones[1].event, "entered");
+  g.map.zones[1].chance = 255;
+  g.map.zonemap[2 * 20 + 3] = 1;  // reached after 8 pixels
+  g.map_hc = "void entered() { mark(\"zone at tick \" + str(ticks)); }\n";
+  std::string setup = kPlayer + "e = EntitySpawn(1, 1, \"hero.chr\");\nEntityMove(e, \"R9\");";
+  std::string each = "if (ticks == 0) key[SCAN_RIGHT] = 1;\nif (ticks == 3) SetEntitiesPaused(1);\nif (ticks == 10) SetEntitiesPaused(0);";
+  EXPECT_EQ(g.Trace(setup, "str(entity.x[e]) + \" \" + str(entity.x[p])", 15, each),
+            "16 32;17 33;18 34;19 35;19 35;19 35;19 35;19 35;19 35;19 35;19 35;20 36;21 37;22 38;23 39;zone at tick 15;24 40;");
+}
+
+TEST(FrameLoop, CameraModes) {
+  struct Case {
+    const char* what;
+    int mapw, maph;
+    std::string setup;
+    const char* camera;
+  } cases[] = {
+      {"1: the player's box centre at the screen centre", 40, 30, kPlayer + "entity.x[p] = 320;\nentity.y[p] = 240;", "168,128"},
+      {"1: kept inside the map", 40, 30, kPlayer + "entity.x[p] = 624;\nentity.y[p] = 464;", "320,240"},
+      {"1: near the top-left corner", 40, 30, kPlayer + "entity.x[p] = 0;\nentity.y[p] = 0;", "0,0"},
+      {"1: no player shows the top-left", 40, 30, kPlayer + "SetPlayer(-1);\nxwin = 100;", "0,0"},
+      {"1: a map smaller than the screen", 10, 10, kPlayer + "entity.x[p] = 100;", "0,0"},
+      {"2: the tracked entity plus 8 at the centre", 40, 30,
+       "e = EntitySpawn(20, 15, \"hero.chr\");\ncameratracking = 2;\ncameratracker = e;", "168,128"},
+      {"2: an invalid entity shows the top-left", 40, 30, "cameratracking = 2;\ncameratracker = -1;\nxwin = 50;", "0,0"},
+      {"0: placed by the script, kept inside", 40, 30, "cameratracking = 0;\nxwin = -50;\nywin = 1000;", "0,240"},
+      {"3: placed by the script, as it is", 40, 30, "cameratracking = 3;\nxwin = -50;\nywin = 7;", "-50,7"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MapGame g;
+    g.map = MakeMap(c.mapw, c.maph);
+    EXPECT_EQ(g.Trace(c.setup, "str(xwin) + \",\" + str(ywin)", 0), std::string(c.camera) + ";") << c.what;
+  }
+}
+
+// Entity hooks draw instead of the sprite, in depth order: by y, then by number.
+TEST(FrameLoop, EntityRenderHooksRunInDepthOrder) {
+  ScratchDir dir;
+  MapGame g;
+  g.map_hc = "void drawn() { mark(\"drawn \" + str(event.entity)); }\n";
+  std::string setup =
+      "e = EntitySpawn(1, 5, \"hero.chr\");\nf = EntitySpawn(1, 2, \"hero.chr\");\np = EntitySpawn(3, 2, \"hero.chr\");\n"
+      "HookEntityRender(e, \"drawn\");\nHookEntityRender(f, \"drawn\");\nHookEntityRender(p, \"drawn\");";
+  EXPECT_EQ(g.Trace(setup, "\"frame\"", 1), "drawn 1;drawn 2;drawn 0;frame;drawn 1;drawn 2;drawn 0;frame;");
+}
+
+TEST(FrameLoop, TheRenderHookRunsOncePerRInTheRenderString) {
+  struct Case {
+    const char* rstring;
+    const char* log;
+  } cases[] = {
+      {"1,E,R", "R;R;tick;R;tick;R;tick;"},  // no tick has passed at the first page
+      {"1,E", "tick;tick;tick;"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MapGame g;
+    g.map.rstring = c.rstring;
+    g.map_hc =
+        "void start() { HookRetrace(\"r\"); HookTimer(\"t\"); }\n"
+        "void r() { mark(\"R\"); }\n"
+        "void t() { mark(\"tick\"); ticks++; if (ticks == 3) Exit(\"\"); }\n";
+    EXPECT_EQ(Marked(g.Run()), c.log) << c.rstring;
+  }
+}
+
+TEST(FrameLoop, HookEntityRenderOfAnInvalidEntityIsFatal) {
+  ScratchDir dir;
+  MapGame g;
+  EXPECT_EQ(g.Trace("HookEntityRender(3, \"x\");", "\"\"", 1), "Exiting: hc_HookEntityRender() - no such entity 3");
+}
+
+// PlayerMove runs frames until the player's script has ended; other entities and the hooks
+// go on meanwhile. The timer hook starts it once.
+TEST(FrameLoop, PlayerMoveRunsTheGameUntilThePlayerArrives) {
+  ScratchDir dir;
+  MapGame g;
+  g.map_hc =
+      "void start() {\n" + kPlayer + "e = EntitySpawn(1, 5, \"hero.chr\");\nEntityMove(e, \"R9\");\nHookTimer(\"go\");\n}\n"
+      "void go() {\n"
+      "  ticks++;\n"
+      "  if (ticks != 1) return;\n"
+      "  mark(\"before \" + pos(p) + \" \" + pos(e));\n"
+      "  PlayerMove(\"R2\");\n"
+      "  mark(\"after \" + pos(p) + \" \" + pos(e) + \" hook runs \" + str(ticks));\n"
+      "  Exit(\"\");\n"
+      "}\n";
+  EXPECT_EQ(Marked(g.Run()), "before 32,32 17,80;after 64,32 50,80 hook runs 35;");
+}
+
+// Map sets done and die: the running script stops at its next statement, the frame loop
+// ends without drawing and the named map runs next, with a fresh entity table.
+TEST(FrameLoop, MapLeavesFromEveryKindOfScript) {
+  struct Case {
+    const char* what;
+    std::string start;  // t.map's start-up function body
+    std::string more;   // more functions of t.hc
+    const char* log;
+  } cases[] = {
+      {"the start-up function: never drawn", "mark(\"t start\");\nMap(\"u.map\");\nmark(\"not reached\");",
+       "", "t start;u start 0;"},
+      {"the render hook", "HookRetrace(\"r\");", "void r() { mark(\"t drawn\"); Map(\"u.map\"); mark(\"not reached\"); }",
+       "t drawn;u start 0;"},
+      {"the timer hook", "HookTimer(\"t\");", "void t() { mark(\"t tick\"); Map(\"u.map\"); }", "t tick;u start 0;"},
+      {"an entity's render hook", "e = EntitySpawn(1, 1, \"hero.chr\");\nHookEntityRender(e, \"d\");",
+       "void d() { mark(\"t entity\"); Map(\"u.map\"); }", "t entity;u start 0;"},
+      {"a zone event", kPlayer + "key[SCAN_RIGHT] = 1;",
+       "void z() { mark(\"t zone\"); Map(\"u.map\"); mark(\"not reached\"); }", "t zone;u start 0;"},
+      {"an activation", kPlayer + "key[SCAN_ENTER] = 1;\ne = EntitySpawn(2, 3, \"hero.chr\");\nentity.script[e] = \"a\";",
+       "void a() { mark(\"t talk\"); Map(\"u.map\"); }", "t talk;u start 0;"},
+      {"the wait of PlayerMove", kPlayer + "HookTimer(\"t\");",
+       "void t() { ticks++; if (ticks == 1) { PlayerMove(\"R9B\"); mark(\"not reached\"); } if (ticks == 5) Map(\"u.map\"); }",
+       "u start 0;"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MapGame g;
+    g.map.zones.resize(2);
+    snprintf(g.map.zones[1].event, sizeof g.map.zones[1].event, "z");
+    g.map.zones[1].chance = 255;
+    g.map.zonemap[2 * 20 + 3] = 1;
+    g.map_hc = "void start() {\n" + c.start + "\n}\n" + c.more + "\n";
+    h3::MAPData u = MakeMap(10, 10);
+    u.startfunction = "ustart";
+    g.more_maps["u.map"] = {u, "void ustart() { mark(\"u start \" + str(entities)); Exit(\"\"); }\n"};
+    EXPECT_EQ(Marked(g.Run()), c.log) << c.what;
+  }
+}
