@@ -287,10 +287,10 @@ void HCCore::ReadHStr(int index, bool indexed, int arg, std::string& out) {
   }
   switch (index) {
     case hv_entity_script:
-      if (ValidEntity(arg)) out = entity[arg]->script.std();
+      if (ValidEntity(arg)) out += entity[arg]->script.std();
       return;
     case hv_entity_chr:
-      if (ValidEntity(arg) && entity[arg]->chr) out = entity[arg]->chr->filename.std();
+      if (ValidEntity(arg) && entity[arg]->chr) out += entity[arg]->chr->filename.std();
       return;
     default: hcerr("HCCore::ProcessString() - bad HSTR1 (%d, %d)", index, arg);
   }

@@ -234,3 +234,49 @@ TEST(EntityBadInput, IsHandledSoundly) {
     EXPECT_EQ(g.Trace(c.setup, c.watch, (int)Entries(c.trace).size() - 1, each), c.trace) << c.what;
   }
 }
+
+TEST(EntityVariables, ReadAndWriteTheLiveEntity) {
+  struct Case {
+    const char* what;
+    std::string setup;
+    std::string watch;
+    const char* value;
+  } cases[] = {
+      {"spawns return the previous count, at cell positions",
+       "e = EntitySpawn(3, 4, \"hero.chr\");\nf = EntitySpawn(0, 0, \"hero.chr\");", "str(e) + \" \" + str(f) + \" \" + pos(e)",
+       "0 1 48,64"},
+      {"the hot-spot rows read the sprite", kSpawn + "ChangeCHR(e, \"big.chr\");",
+       "str(entity.hotx[e]) + \" \" + str(entity.hoty[e]) + \" \" + str(entity.hotw[e]) + \" \" + str(entity.hoth[e]) + \" \" + entity.chr[e]",
+       "3 5 20 24 big.chr"},
+      {"a new sprite keeps the collision box (the camera centres on it)",
+       kSpawn + "SetPlayer(e);\nentity.x[e] = 320;\nChangeCHR(e, \"big.chr\");", "str(xwin)", "168"},
+      {"entity.chr loads the sprite and restarts the frames", kSpawn + "entity.specframe[e] = 2;\nentity.chr[e] = \"big.chr\";",
+       "entity.chr[e] + \" \" + str(entity.specframe[e]) + \" \" + str(entity.frame[e])", "big.chr 0 0"},
+      {"the activation script", kSpawn + "entity.script[e] = \"talk\";", "entity.script[e]", "talk"},
+      {"flags store value != 0", kSpawn + "entity.visible[e] = 0;\nentity.obstruct[e] = 5;\nentity.obstructable[e] = -1;",
+       "str(entity.visible[e]) + str(entity.obstruct[e]) + str(entity.obstructable[e])", "011"},
+      {"the movement code", kSpawn + "EntitySetWanderRect(e, 0, 0, 0, 0);", "str(entity.movecode[e])", "2"},
+      {"invalid entities read empty and ignore writes", kSpawn + "entity.chr[5] = \"big.chr\";\nentity.script[-1] = \"x\";",
+       "entity.chr[5] + \"|\" + entity.script[-1] + \"|\" + entity.chr[e]", "||hero.chr"},
+      {"the frame cannot be written", kSpawn + "entity.frame[e] = 1;", "\"\"", "Exiting: Unknown HVAR1 (46, 0) (set 1)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    MapGame g;
+    g.map = MakeMap(40, 30);
+    h3::CHRData big = MakeSprite(32, 32, 1);
+    big.hotx = 3, big.hoty = 5, big.hotw = 20, big.hoth = 24;
+    g.sprites["big.chr"] = big;
+    std::string got = g.Trace(c.setup, c.watch, 0), want = c.value;
+    if (want.compare(0, 9, "Exiting: ") == 0) EXPECT_EQ(got.substr(0, want.size()), want) << c.what;  // location follows
+    else EXPECT_EQ(got, want + ";") << c.what;
+  }
+}
+
+// Outside a map there are no entities: a spawn creates none.
+TEST(EntityVariables, ASpawnWithoutAMapCreatesNothing) {
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "void autoexec() { int e; e = EntitySpawn(1, 1, \"hero.chr\"); Log(\"@ \" + str(e) + \" \" + str(entities) + \" \" + str(entity.x[e])); }\n");
+  EXPECT_EQ(Marked(RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1")), "-1 0 0;");
+}
