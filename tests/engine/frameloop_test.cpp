@@ -153,3 +153,59 @@ TEST(FrameLoop, MapLeavesFromEveryKindOfScript) {
     EXPECT_EQ(Marked(g.Run()), c.log) << c.what;
   }
 }
+
+// One game through the real program: the player walks right, steps onto a zone, is stopped
+// by an obstructing entity it then talks to, with a follower behind it and a wanderer in
+// its rectangle; the talk moves on to the next map. The log shows each event in turn.
+TEST(FrameLoop, AGameWithPlayerFollowerWandererZoneAndTalker) {
+  ScratchDir dir;
+  MapGame g;
+  h3::MAPEntityData npc = MakeEntity(9, 2, "hero.chr");
+  npc.script = "talk";
+  npc.facesplayer = 1;
+  npc.obstruct = 1;
+  h3::MAPEntityData wanderer = MakeEntity(11, 9, "hero.chr");
+  wanderer.movecode = 2;
+  wanderer.x1 = 10, wanderer.y1 = 8, wanderer.x2 = 12, wanderer.y2 = 10;
+  wanderer.wanderdelay = 5;
+  g.map.entities = {npc, wanderer};
+  g.map.zones.resize(2);
+  snprintf(g.map.zones[1].event, sizeof g.map.zones[1].event, "onzone");
+  g.map.zones[1].chance = 255;
+  g.map.zonemap[2 * 20 + 5] = 1;
+  g.system_extra = "int minx;\nint maxx;\nint miny;\nint maxy;\n";
+  g.map_hc =
+      "void start() {\n"
+      "  p = EntitySpawn(2, 2, \"hero.chr\");\n  SetPlayer(p);\n"
+      "  f = EntitySpawn(0, 0, \"hero.chr\");\n  EntityStalk(f, p);\n"
+      "  minx = 9999; miny = 9999;\n"
+      "  mark(\"start, \" + str(entities) + \" entities\");\n"
+      "  HookTimer(\"drive\");\n"
+      "}\n"
+      "void drive() {\n"
+      "  ticks++;\n"
+      "  if (ticks == 1) key[SCAN_RIGHT] = 1;\n"
+      "  if (ticks == 120) { key[SCAN_RIGHT] = 0; key[SCAN_ENTER] = 1; }\n"
+      "  if (entity.x[1] < minx) minx = entity.x[1];\n  if (entity.x[1] > maxx) maxx = entity.x[1];\n"
+      "  if (entity.y[1] < miny) miny = entity.y[1];\n  if (entity.y[1] > maxy) maxy = entity.y[1];\n"
+      "}\n"
+      "void onzone() { mark(\"zone \" + str(event.zone) + \" at \" + str(event.tx) + \",\" + str(event.ty)); }\n"
+      "void talk() {\n"
+      "  mark(\"talk to \" + str(event.entity) + \" at \" + str(event.tx) + \",\" + str(event.ty) + \", facing \" + str(entity.face[0]) +\n"
+      "       \", player \" + st(p) + \", follower \" + pos(f));\n"
+      "  mark(\"wanderer inside \" + str(minx >= 160 && maxx <= 192 && miny >= 128 && maxy <= 160) + \", moved \" + str(maxx - minx + maxy - miny > 0));\n"
+      "  Map(\"end.map\");\n"
+      "}\n";
+  h3::MAPData end = MakeMap(10, 10);
+  end.startfunction = "endstart";
+  g.more_maps["end.map"] = {end, "void endstart() { mark(\"end start, \" + str(entities) + \" entities\"); }\n"};
+  g.frames = 300;
+  RunResult r = g.Run();
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(Marked(r),
+            "start, 4 entities;"
+            "zone 1 at 5,2;"
+            "talk to 0 at 9,2, facing 3, player 128,32 f4, follower 112,32;"
+            "wanderer inside 1, moved 1;"
+            "end start, 0 entities;");
+}
