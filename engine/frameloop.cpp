@@ -148,6 +148,8 @@ void MapScroller() {
   hctimer = oldtimer;
   ywin = oldy;
   xwin = oldx;
+  // The time spent viewing is not caught up afterwards, as after a pause.
+  lastentitythink = systemtime;
   inscroller = false;
 }
 

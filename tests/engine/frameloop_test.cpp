@@ -209,3 +209,19 @@ TEST(FrameLoop, AGameWithPlayerFollowerWandererZoneAndTalker) {
             "wanderer inside 1, moved 1;"
             "end start, 0 entities;");
 }
+
+// Cheat mode: lastpressed 41 enters the map viewer at the next Render (the render hook
+// still runs in it); the arrow keys move the camera, entities stand and catch nothing up
+// afterwards, and leaving it restores the camera and the script clock.
+TEST(FrameLoop, TheMapScrollerInCheatMode) {
+  ScratchDir dir;
+  MapGame g;
+  g.map = MakeMap(40, 30);
+  g.cfg = "ordwinkpasturemobly\n";
+  std::string each =
+      "if (ticks == 1) lastpressed = 41;\nif (ticks == 2) key[SCAN_RIGHT] = 1;\n"
+      "if (ticks == 5) { key[SCAN_RIGHT] = 0; lastpressed = 41; }";
+  EXPECT_EQ(g.Trace("e = EntitySpawn(1, 1, \"hero.chr\");\nEntityMove(e, \"R9\");\nHookTimer(\"\");",
+                    "str(xwin) + \" \" + str(entity.x[e]) + \" \" + str(timer)", 7, each),
+            "0 16 1;0 17 2;0 18 3;1 18 4;2 18 5;3 18 6;0 18 3;0 19 4;");
+}
