@@ -74,7 +74,7 @@ CHR::CHR(const char* name) {
     ReadInt32(f);
     ReadInt32(f);
 
-    int64_t bytes = (int64_t)framecount * framew * frameh * (bpp / 8);
+    int64_t bytes = SizeProduct(SizeProduct(SizeProduct(framew, frameh), framecount), bpp / 8);
     CheckBlock(f, bytes);
     std::vector<unsigned char> raw((size_t)bytes);
     cvread(raw.data(), (int)bytes, f);

@@ -23,6 +23,9 @@ int64_t BytesLeft(VFILE* f);
 // short, or too small to inflate that far) is refused, with cvread's message where cvread
 // has one, before anything is allocated. The position is left at the block.
 void CheckBlock(VFILE* f, int64_t n);
+// a * b for sizes from a file; a factor beyond the int range gives a size beyond any block
+// (and never overflows).
+inline int64_t SizeProduct(int64_t a, int64_t b) { return a > INT32_MAX || b > INT32_MAX ? INT64_MAX : a * b; }
 
 // Writing.
 void PutInt32(std::vector<unsigned char>& out, int v);

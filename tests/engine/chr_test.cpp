@@ -177,6 +177,8 @@ TEST(SpriteFile, BrokenFilesEndWithTheirMessage) {
       {"zero-width frames", patched(good, 36, 0), "CHR::CHR(), s.chr has frames of 0x4 pixels, 2 of them"},
       {"negative frame count", patched(good, 44, -1), "CHR::CHR(), s.chr has frames of 4x4 pixels, -1 of them"},
       {"huge frames", patched(patched(good, 36, 1 << 20), 40, 1 << 20), "cvread(): block sizes do not match"},
+      {"frame sizes whose product overflows",
+       patched(patched(patched(good, 36, INT32_MAX), 40, INT32_MAX), 44, INT32_MAX), "cvread(): block sizes do not match"},
       {"file cut in the strands", std::vector<unsigned char>(good.begin(), good.begin() + 70),
        "cvread(): s.chr: compressed block cut short"},
   };
