@@ -22,6 +22,9 @@ h3::MAPData TownMap() {
   m.entities = {MakeEntity(4, 6, "hero.chr")};
   m.rstring = "1,2,E,R";
   m.startfunction = "town_start";
+  m.startx = 7;
+  m.starty = 2;
+  m.music = "town.s3m";  // no such file, and no sound engine: nothing happens
   m.code.clear();  // the program compiles town.hc into it
   return m;
 }
@@ -33,6 +36,7 @@ const char* kSystem = R"(void autoexec() {
 )";
 
 const char* kTown = R"(void town_start() {
+  int img, px;
   Log("town start: " + curmap.name + " " + curmap.path + " " + str(curmap.w) + "x" + str(curmap.h) + " " + curmap.rstring);
   SetTile(0, 0, 0, 3);
   SetTile(0, 0, 2, 9);
@@ -43,6 +47,21 @@ const char* kTown = R"(void town_start() {
   Log("cells: " + str(GetZone(1, 1)) + " " + str(GetObs(2, 2)) + " " + str(GetObs(20, 0)) + " " + str(GetObsPixel(32, 32)) + " " + str(GetObsPixel(40, 32)));
   curmap.rstring = "1,2,e,r";
   Log("rstring: " + curmap.rstring);
+  layer.parallaxx[1] = 98304;
+  layer.lucent[1] = 40;
+  layer.lucent[2] = 7;
+  Log("layers: " + str(layer.parallaxx[1]) + " " + str(layer.lucent[1]) + " " + str(layer.lucent[2]) + " " + str(layer.lucent[-1]));
+  layer.parallaxx[1] = 32768;
+  layer.lucent[1] = 0;
+  Log("header: " + str(curmap.startx) + " " + str(curmap.starty) + " " + str(curmap.tileset) + " [" + curmap.music + "]");
+  img = NewImage(32, 32);
+  RenderMap(16, 0, img);
+  px = GetPixel(0, 0, img);
+  Log("rendermap: " + str(GetR(px)) + " " + str(GetG(px)) + " " + str(GetB(px)));
+  BlitEntityFrame(3, 2, 0, 0, img);
+  BlitEntityFrame(0, 0, 1, 0, img);
+  px = GetPixel(3, 2, img);
+  Log("entity frame: " + str(GetR(px)) + " " + str(GetG(px)) + " " + str(GetB(px)));
   HookRetrace("mark");
 }
 
@@ -64,15 +83,23 @@ TEST(MapGame, StartFunctionRunsAndTheFrameLoopDrawsTheMap) {
   WriteFile("town.hc", kTown);
   RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=3 HALDA3_SCREENSHOT=shot.png");
   EXPECT_EQ(r.status, 0) << r.log << r.error;
-  for (const char* line : {
+  // RenderMap from (16, 0): layer 2 (parallax 0.5) shows its pixel 8 there, over layer 1.
+  RGB tile2 = TileRGB(5, 8, 0), frame0 = SpriteRGB(0, 0, 0);
+  std::string rendermap = "rendermap: " + std::to_string(tile2.r) + " " + std::to_string(tile2.g) + " " + std::to_string(tile2.b);
+  std::string framed = "entity frame: " + std::to_string(frame0.r) + " " + std::to_string(frame0.g) + " " + std::to_string(frame0.b);
+  for (const std::string& line : std::vector<std::string>{
            "no map: 0 0 0 [] -1",
            "town start: test map town.map 20x15 1,2,E,R",
            "tiles: 3 2 0 0",
            "parallax: 32768 65536 -1",
            "cells: 0 2 1 1 0",
            "rstring: 1,2,E,R",
+           "layers: 98304 40 -1 -1",
+           "header: 7 2 2 [town.s3m]",
+           rendermap,
+           framed,
        })
-    EXPECT_NE(r.log.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << r.log;
+    EXPECT_NE(r.log.find(line + "\n"), std::string::npos) << line << "\n" << r.log;
 
   std::string png = ReadFile("shot.png");
   h3::DecodedImage img;
