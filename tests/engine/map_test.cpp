@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "core/scripthost.h"
 #include "core/timer.h"
 #include "engine/chr.h"
@@ -482,4 +484,18 @@ TEST(MapFile, ADamagedCodeBlockIsTheCodeLoadersError) {
   EXPECT_EQ(FatalMessage([] { MAP map("m.map"); }),
             "HCCore::LoadCore() - m.map is damaged: impossible number of functions (9)");
   hc = saved;
+}
+
+TEST(MapFile, AFileNameLongerThanThePathFieldIsRefused) {
+  UseDepth(16);
+  ScratchDir dir;
+  WriteTileset("tiles.vsp", MakeTileset(4));
+  std::string folder(200, 'd'), name = folder + "/" + std::string(54, 'm') + ".map";  // 259 characters
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  WriteMapFile(name, MakeMap(2, 2));
+  EXPECT_EQ(FatalMessage([&] { MAP map(name.c_str()); }), "MAP::MAP() - map name too long: " + name);
+  std::string fits = folder + "/" + std::string(50, 'm') + ".map";  // 255 characters
+  WriteMapFile(fits, MakeMap(2, 2));
+  MAP map(fits.c_str());
+  EXPECT_EQ(std::string(map.path), fits);
 }
