@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "compiler/HCCompiler.h"
 #include "core/scripthost.h"
 #include "core/timer.h"
 #include "engine/chr.h"
@@ -498,4 +499,30 @@ TEST(MapFile, AFileNameLongerThanThePathFieldIsRefused) {
   WriteMapFile(fits, MakeMap(2, 2));
   MAP map(fits.c_str());
   EXPECT_EQ(std::string(map.path), fits);
+}
+
+TEST(MapFile, ReloadingTheMapRecompilesTheLoadedMapsScript) {
+  UseDepth(16);
+  ScratchDir dir;
+  WriteTileset("tiles.vsp", MakeTileset(4));
+  WriteMapFile("town.map", MakeMap(2, 2));
+  WriteFile("system.hc", "void autoexec() { }\n");
+  WriteFile("town.hc", "void first() { }\n");
+  HCCompiler cc(true);
+  ASSERT_TRUE(cc.CompileAll()) << cc.errmsg;
+  cc.ExportSystemXHC();
+  ASSERT_TRUE(cc.CompileMaps()) << cc.errmsg;
+  HCCore* saved = hc;
+  hc = new HCCore();
+  {
+    MAP map("town.map");
+    WriteFile("town.hc", "void second() { }\n");
+    done = die = false;
+    cc.reloadMap();  // finds town.hc through the loaded map's path
+    EXPECT_TRUE(done && die);
+    EXPECT_NE(ReadFile("town.map").find("second"), std::string::npos);
+  }
+  done = die = false;
+  delete hc;
+  hc = saved;
 }
