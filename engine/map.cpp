@@ -279,11 +279,10 @@ void MAP::DrawLayer(int layer, int cols, int rows, int x, int y, image* dest, bo
   int lx = Saturate((int64_t)l.xshift + ParallaxOffset(x, l.parallaxx));
   int ly = Saturate((int64_t)l.yshift + ParallaxOffset(y, l.parallaxy));
   int cx = lx >> 4, cy = ly >> 4, fx = lx & 15, fy = ly & 15;
+  // Cells are pixels / 16, so cx + cols and cy + rows stay far inside the int range.
   for (int i = 0; i < rows; i++) {
-    int64_t ty = (int64_t)cy + i;
     for (int j = 0; j < cols; j++) {
-      int64_t tx = (int64_t)cx + j;
-      int tile = (tx > INT32_MAX || ty > INT32_MAX) ? 0 : l.GetTile((int)tx, (int)ty);
+      int tile = l.GetTile(cx + j, cy + i);
       if (transparent) {
         if (tile) tileset->TBlit(16 * j - fx, 16 * i - fy, tile, dest);
       } else {
