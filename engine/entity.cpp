@@ -58,6 +58,12 @@ bool MapZonesDiffer(int cx, int cy, int nx, int ny) {
 
 }  // namespace
 
+ObstructFlag& ObstructFlag::operator=(bool on) {
+  on_ = on;
+  entity_grid.FlagChanged(owner_);
+  return *this;
+}
+
 Entity::Entity(int x0, int y0, const char* chrfile) {
   setxy(x0, y0);
   setspeed(100);
@@ -273,32 +279,12 @@ bool Entity::ObstructDirTick(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
-    case 1:
-      for (int i = 0; i < hotw; i++)
-        if (ObstructAt(ex + i, ey - 1)) return true;
-      return false;
-    case 2:
-      for (int i = 0; i < hotw; i++)
-        if (ObstructAt(ex + i, ey + hoth)) return true;
-      return false;
-    case 3:
-      for (int i = 0; i < hoth; i++)
-        if (ObstructAt(ex - 1, ey + i)) return true;
-      return false;
-    case 4:
-      for (int i = 0; i < hoth; i++)
-        if (ObstructAt(ex + hotw, ey + i)) return true;
-      return false;
+    case 1: return AreaObstructed(ex, ey - 1, hotw, 1);
+    case 2: return AreaObstructed(ex, ey + hoth, hotw, 1);
+    case 3: return AreaObstructed(ex - 1, ey, 1, hoth);
+    case 4: return AreaObstructed(ex + hotw, ey, 1, hoth);
     default: return false;
   }
-}
-
-// Whether any pixel of the rectangle (x, y, w, h) is blocked, row by row.
-static bool AreaObstructed(int x, int y, int w, int h) {
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++)
-      if (ObstructAt(x + i, y + j)) return true;
-  return false;
 }
 
 bool Entity::ObstructDir(int dir) {

@@ -9,6 +9,22 @@
 namespace h3 {
 
 class CHR;
+class Entity;
+
+// The obstruct flag: reads as a bool, and every write also reaches the entity grid, which
+// keeps the flags packed beside the hot boxes for its queries.
+class ObstructFlag {
+ public:
+  explicit ObstructFlag(const Entity* owner) : owner_(owner) {}
+  ObstructFlag(const ObstructFlag&) = delete;
+  ObstructFlag& operator=(bool on);
+  ObstructFlag& operator=(const ObstructFlag& other) { return *this = bool(other); }
+  operator bool() const { return on_; }
+
+ private:
+  const Entity* owner_;
+  bool on_ = false;
+};
 
 class Entity {
  public:
@@ -48,7 +64,7 @@ class Entity {
 
   bool visible = true;
   bool facesplayer = false;
-  bool obstruct = false;
+  ObstructFlag obstruct{this};
   bool obstructable = false;
   CHR* chr = nullptr;
   int x = 0, y = 0;  // top-left of the hot box, pixels * 65536

@@ -2,6 +2,7 @@
 // with sliding along walls, the action button on what is in front, and the zone test.
 #include "engine/player.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/log.h"
@@ -25,20 +26,31 @@ bool ObstructAt(int x, int y) {
   return EntityObsAt(x, y) >= 0;
 }
 
+// The layer pixel by pixel, the entities by their boxes: whether any pixel is blocked does
+// not depend on the order the pixels are looked at.
+bool AreaObstructed(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return false;
+  if (!current_map) return true;
+  long long x2 = (long long)x + w - 1, y2 = (long long)y + h - 1;
+  if (x < 0 || y < 0 || x2 >= current_map->w * 16LL || y2 >= current_map->h * 16LL) return true;  // off the map
+  // Obstruction tile 0 is free in every pixel, so only the other cells are looked into.
+  for (int cy = y >> 4; cy <= (int)(y2 >> 4); cy++)
+    for (int cx = x >> 4; cx <= (int)(x2 >> 4); cx++) {
+      if (current_map->obstruct(cx, cy) == 0) continue;
+      int px1 = std::max(x, cx * 16), px2 = (int)std::min<long long>(x2, cx * 16 + 15);
+      int py1 = std::max(y, cy * 16), py2 = (int)std::min<long long>(y2, cy * 16 + 15);
+      for (int py = py1; py <= py2; py++)
+        for (int px = px1; px <= px2; px++)
+          if (current_map->obstructpixel(px, py)) return true;
+    }
+  return entity_grid.AnyObstructing(x, y, w, h);
+}
+
 namespace {
 
-// Strips of pixels tested in ascending order, stopping at the first blocked one.
-bool RowBlocked(int y, int x1, int x2) {
-  for (int x = x1; x <= x2; x++)
-    if (ObstructAt(x, y)) return true;
-  return false;
-}
+bool RowBlocked(int y, int x1, int x2) { return AreaObstructed(x1, y, x2 - x1 + 1, 1); }
 
-bool ColumnBlocked(int x, int y1, int y2) {
-  for (int y = y1; y <= y2; y++)
-    if (ObstructAt(x, y)) return true;
-  return false;
-}
+bool ColumnBlocked(int x, int y1, int y2) { return AreaObstructed(x, y1, 1, y2 - y1 + 1); }
 
 // Whether the pixels the player's box newly covers, displaced i pixels in dir, are blocked.
 bool DisplacedBlocked(int dir, int i, int x, int y, int w, int h) {

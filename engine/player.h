@@ -10,6 +10,8 @@ int MaxPlayerMove(int dir, int steps);
 int EntityAt(int x, int y);
 int EntityObsAt(int x, int y);
 bool ObstructAt(int x, int y);
+// Whether ObstructAt holds for any pixel of the rectangle (x, y, w, h).
+bool AreaObstructed(int x, int y, int w, int h);
 void CheckZone();
 
 }  // namespace h3

@@ -41,8 +41,25 @@ void ExpectSameAnswers(const char* when) {
   EXPECT_EQ(wrong, 0) << when;
 }
 
-void WriteMap(const char* name, int w, int h) {
-  WriteMapFile(name, MakeMap(w, h));
+// Random rectangles: AreaObstructed against ObstructAt of every pixel.
+void ExpectSameAreas(std::mt19937& rng, const char* when) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int w = current_map->w * 16, h = current_map->h * 16;
+  for (int i = 0; i < 400; i++) {
+    int x = pick(-20, w), y = pick(-20, h), aw = pick(0, 40), ah = pick(0, 40);
+    bool any = false;
+    for (int j = 0; j < ah && !any; j++)
+      for (int k = 0; k < aw && !any; k++) any = ObstructAt(x + k, y + j);
+    ASSERT_EQ(AreaObstructed(x, y, aw, ah), any) << when << ": " << x << "," << y << " " << aw << "x" << ah;
+  }
+}
+
+// A map whose obstruction cells hold every kind of tile, free ones most often (tile 4 and
+// up are beyond the tileset: blocked everywhere).
+void WriteMap(const char* name, int w, int h, std::mt19937& rng) {
+  MAPData m = MakeMap(w, h);
+  for (auto& o : m.obstructions) o = rng() % 3 ? 0 : (unsigned char)(rng() % 6);
+  WriteMapFile(name, m);
 }
 
 }  // namespace
@@ -59,10 +76,10 @@ TEST(EntityGrid, AnswersAsTheFullScanDoes) {
     c.hoth = sizes[i][1];
     WriteSprite(sprites[i], c);
   }
-  WriteMap("g.map", 8, 6);
-  WriteMap("h.map", 5, 9);
-
   std::mt19937 rng(7);
+  WriteMap("g.map", 8, 6, rng);
+  WriteMap("h.map", 5, 9, rng);
+
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   new MAP("g.map");
   for (int i = 0; i < 60; i++) {
@@ -70,6 +87,7 @@ TEST(EntityGrid, AnswersAsTheFullScanDoes) {
     entity[n]->obstruct = pick(0, 1);
   }
   ExpectSameAnswers("after spawning");
+  ExpectSameAreas(rng, "after spawning");
   for (int round = 0; round < 5; round++) {
     for (int i = 0; i < 40; i++) {
       Entity* e = entity[pick(0, entities - 1)];
@@ -84,12 +102,23 @@ TEST(EntityGrid, AnswersAsTheFullScanDoes) {
       }
     }
     ExpectSameAnswers("after moves");
+    ExpectSameAreas(rng, "after moves");
   }
+
   delete current_map;  // the map's end empties the table
   EXPECT_EQ(entities, 0);
   new MAP("h.map");  // another size: the buckets are laid out again
   for (int i = 0; i < 30; i++) AllocateEntity(pick(-20, 100), pick(-20, 160), sprites[pick(0, 4)]);
   ExpectSameAnswers("on the next map");
+  delete current_map;
+  // A crowd on one spot, more than a cell holds in place; the first ones leave, so the
+  // answers come from the entries beyond.
+  new MAP("h.map");
+  for (int i = 0; i < 20; i++) entity[AllocateEntity(20, 40, sprites[i % 2])]->obstruct = i % 3 == 0;
+  ExpectSameAnswers("a crowd");
+  for (int i = 0; i < 15; i++) entity[i]->setxy(pick(0, 60), 100 + pick(0, 30));
+  ExpectSameAnswers("the crowd spread");
+  ExpectSameAreas(rng, "the crowd spread");
   delete current_map;
   FreeAllCHRs();
 }
