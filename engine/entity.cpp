@@ -25,8 +25,9 @@ namespace {
 // Positions are 16.16 fixed point in an int, so whole pixels stay within +-32767; every
 // position and waypoint is kept there (a spawn far off the map would overflow otherwise).
 constexpr int kPixelLimit = 32767;
-// A speed so large that one tick would take seconds of steps is cut to this many steps.
-constexpr long long kMaxStepsPerTick = 65536;
+// A speed so large that one tick would take seconds of steps is cut to this many steps
+// (far more pixels than any map is wide).
+constexpr long long kMaxStepsPerTick = 4096;
 
 int ClampPixel(long long v) { return (int)std::max<long long>(-kPixelLimit, std::min<long long>(kPixelLimit, v)); }
 
@@ -228,11 +229,9 @@ void Entity::think() {
     if (ready()) {
       switch (movecode) {
         case 0:
-          if (this == myself) {
-            if (!ScriptRunning()) ProcessControls();
-          } else {
-            return;  // motionless: the remaining steps would do nothing either
-          }
+          if (this == myself && !ScriptRunning()) ProcessControls();
+          // Still standing and motionless: every remaining step would do the same.
+          if (ready() && movecode == 0) return;
           break;
         case 1: do_wanderzone(); break;
         case 2: do_wanderbox(); break;
