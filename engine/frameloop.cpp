@@ -54,7 +54,7 @@ void Engine_Start(const char* name) {
     if (die) continue;
     Render();
     ShowPage();
-    // Under fixed ticks time moves only with the pages, so the pause would add nothing.
+    // Under fixed ticks only the pages move time on (Sleep would add ticks of its own).
     if (!timer_fixed_ticks) Sleep(1);
   }
   delete current_map;
