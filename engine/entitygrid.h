@@ -11,7 +11,8 @@ class Entity;
 
 // Every answer is the one a scan of the whole table gives: the lowest entity number whose
 // hot box contains the point. Boxes that are not wholly on the map go to one list that every
-// query also looks at.
+// query also looks at. The obstructing entities have buckets of their own, so the collision
+// tests never look at the entities that do not block.
 class EntityGrid {
  public:
   // After any change of an entity's position (or its creation).
@@ -35,27 +36,40 @@ class EntityGrid {
   struct Place {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // covered cells, inclusive; empty when x2 < x1
     bool outside = false;
+    bool operator==(const Place& o) const {
+      return outside == o.outside && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2;
+    }
   };
-  void Rebuild(int w, int h);
+  // Entity numbers by cell. A cell holds up to kInline numbers in place (one cache line
+  // with its count); the rest of a crowded cell goes to its spill list.
+  struct Buckets {
+    static constexpr int kInline = 7;
+    struct Cell {
+      int count = 0;
+      int items[kInline];
+    };
+    std::vector<Cell> cells;
+    std::vector<std::vector<int>> spill;  // by cell, made when a cell first overflows
+    std::vector<int> outside;
+
+    void Reset(size_t ncells);
+    void Insert(int n, const Place& p, int w);
+    void Remove(int n, const Place& p, int w);
+    void Add(size_t cell, int n);
+    void Drop(size_t cell, int n);
+    // Calls f(n) for every number of the cell.
+    template <class Fn>
+    void ForCell(size_t cell, Fn f) const;
+  };
+
   void Refresh();
-  void Insert(int n, const Place& p);
-  void Remove(int n, const Place& p);
+  void Rebuild(int w, int h);
   Place PlaceOf(const Entity* e) const;
+  bool Tracked(const Entity* e) const;
 
   int w_ = -1, h_ = -1;  // the map size in cells the buckets are laid out for
   bool stale_ = true;
-  // A cell holds up to kInline entity numbers in place (one cache line with its count);
-  // the rest of a crowded cell goes to its spill list.
-  static constexpr int kInline = 7;
-  struct Cell {
-    int count = 0;
-    int items[kInline];
-  };
-  void Add(size_t cell, int n);
-  void Drop(size_t cell, int n);
-  std::vector<Cell> cells_;
-  std::vector<std::vector<int>> spill_;  // by cell, only for cells beyond kInline
-  std::vector<int> outside_;
+  Buckets all_, obstructing_;
   std::vector<Place> places_;  // by entity number
   std::vector<Box> boxes_;     // by entity number: the hot boxes, packed for the queries
 };
