@@ -1,11 +1,9 @@
-// The map engine's globals with their values between maps, the two script hooks, and the
-// map start while the map loader is not part of the program.
+// The map engine's globals with their values between maps, and the two script hooks.
 #include "engine/globals.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/log.h"
 #include "core/timer.h"
 #include "core/scripthost.h"
 
@@ -26,7 +24,7 @@ int event_tx = 0, event_ty = 0, event_zone = 0, event_entity = 0, event_param = 
 char renderfunc[255] = "";
 char timerfunc[255] = "";
 
-Entity* entity[kMaxEntities] = {};
+std::vector<Entity*> entity;
 int entities = 0;
 
 Entity* myself = nullptr;
@@ -51,12 +49,6 @@ void HookTimer() {
 
 void HookRetrace() {
   if (renderfunc[0]) RunScript(renderfunc);
-}
-
-void Engine_Start(const char* name) {
-  // Maps, tilesets and entities are not part of this program yet: a map that cannot be
-  // run ends the program with the loader's own message for a map it cannot load.
-  err("MAP::MAP() - could not load map %s", name);
 }
 
 }  // namespace h3

@@ -2,12 +2,16 @@
 // entity table, the camera, the event variables, the hooks and the player settings.
 #pragma once
 
+#include <vector>
+
 namespace h3 {
 
 class MAP;
 class Entity;
 
-constexpr int kMaxEntities = 256;
+// The entity table grows as entities are created; 256 (the numbers a byte can hold) are
+// always there, and the cap only stops a script that spawns without end.
+constexpr int kMaxEntities = 65536;
 
 // Frame loop.
 extern char mapname[255];     // the map to run next; empty: the program ends
@@ -28,7 +32,7 @@ extern char renderfunc[255];  // render hook, run where the render string says R
 extern char timerfunc[255];   // timer hook, run once per timer tick at page show
 
 // Entities.
-extern Entity* entity[kMaxEntities];
+extern std::vector<Entity*> entity;  // entity[0 .. entities - 1]
 extern int entities;
 
 // Player.

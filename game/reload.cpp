@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "engine/globals.h"
+#include "engine/map.h"
 #include "files/replacefile.h"
 #include "files/vfile.h"
 #include "game/startup.h"
@@ -16,7 +17,8 @@
 
 namespace h3 {
 
-const char* (*hcc_map_path)() = nullptr;
+static const char* LoadedMapPath() { return current_map ? current_map->path : ""; }
+const char* (*hcc_map_path)() = LoadedMapPath;
 
 namespace {
 

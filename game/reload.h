@@ -6,7 +6,8 @@ namespace h3 {
 
 class HCCompiler;
 
-// The loaded map's file name; reloading the current map and "(Current Map HC)" need it.
+// The loaded map's file name (by default current_map's path; tests put a stand-in here);
+// reloading the current map and "(Current Map HC)" need it.
 extern const char* (*hcc_map_path)();
 
 // Recompiles the current map's script and restarts the map with it. False on a compile

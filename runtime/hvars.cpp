@@ -2,12 +2,16 @@
 // rows, and the script's own globals looked up by name.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "bytecode/tables.h"
 #include "core/text.h"
 #include "core/timer.h"
+#include "engine/chr.h"
+#include "engine/entity.h"
 #include "engine/globals.h"
+#include "engine/map.h"
 #include "engine/sprites.h"
 #include "graphics/image.h"
 #include "graphics/video.h"
@@ -22,13 +26,53 @@ namespace h3 {
 
 namespace {
 // Layer accessors: every layer is invalid without a map.
-bool ValidLayer(int l) { return current_map != nullptr && l >= 0 && false; }
+bool ValidLayer(int l) { return current_map != nullptr && l >= 0 && l < current_map->layercount; }
+
+// Parallax factors as scripts see them: 16.16 fixed point, truncated toward zero.
+int ParallaxAsFixed(double p) {
+  double v = p * 65536.0;
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  return v >= 2147483647.0 ? INT32_MAX : (int)v;
+}
 
 // The wheel is a float: an int written to it may round up past the int range.
 int WheelAsInt() {
   if (mwheel >= 2147483648.0f) return INT32_MAX;
   if (mwheel <= -2147483648.0f) return INT32_MIN;
   return (int)mwheel;
+}
+
+// The entity rows of the table (e already checked); the hot-box rows read the sprite's.
+int ReadEntityVar(const Entity* e, int row) {
+  switch (row) {
+    case hv_entity_x: return e->getx();
+    case hv_entity_y: return e->gety();
+    case hv_entity_specframe: return e->specframe;
+    case hv_entity_frame: return e->frame;
+    case hv_entity_hotx: return e->chr ? e->chr->hotx : 0;
+    case hv_entity_hoty: return e->chr ? e->chr->hoty : 0;
+    case hv_entity_hotw: return e->chr ? e->chr->hotw : 0;
+    case hv_entity_hoth: return e->chr ? e->chr->hoth : 0;
+    case hv_entity_movecode: return e->movecode;
+    case hv_entity_face: return e->face;
+    case hv_entity_speed: return e->getspeed();
+    case hv_entity_visible: return e->visible;
+    case hv_entity_obstruct: return e->obstruct;
+    default: return e->obstructable;
+  }
+}
+
+void WriteEntityVar(Entity* e, int row, int value) {
+  switch (row) {
+    case hv_entity_x: e->setxy(value, e->gety()); return;
+    case hv_entity_y: e->setxy(e->getx(), value); return;
+    case hv_entity_specframe: e->specframe = value; return;
+    case hv_entity_face: e->setface(value); return;
+    case hv_entity_speed: e->setspeed(value); return;
+    case hv_entity_visible: e->visible = value != 0; return;
+    case hv_entity_obstruct: e->obstruct = value != 0; return;
+    default: e->obstructable = value != 0; return;
+  }
 }
 
 int DmaWidth(int row) {
@@ -90,10 +134,10 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
       case hv_transcolor: return transColor;
       case hv_gamewindow: return gameWindow ? gameWindow->getHandle() : 0;
       case hv_lastkey: return lastkey;
-      case hv_curmap_w:
-      case hv_curmap_h:
-      case hv_curmap_startx:
-      case hv_curmap_starty: return 0;  // GAP(map engine): fields of current_map
+      case hv_curmap_w: return current_map ? current_map->w : 0;
+      case hv_curmap_h: return current_map ? current_map->h : 0;
+      case hv_curmap_startx: return current_map ? current_map->startx : 0;
+      case hv_curmap_starty: return current_map ? current_map->starty : 0;
       case hv_curmap_tileset: return current_map ? 2 : 0;
       case hv_cameratracker: return cameratracker;
       case hv_playerstep: return playerstep;
@@ -120,7 +164,7 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
     case hv_entity_obstruct:
     case hv_entity_obstructable:
       if (!ValidEntity(arg)) return 0;
-      return 0;  // GAP(map engine): the entity's field
+      return ReadEntityVar(entity[arg], index);
     case hv_dma_byte:
     case hv_dma_sbyte:
     case hv_dma_word:
@@ -140,7 +184,9 @@ int HCCore::ReadHVar(int index, bool indexed, int arg) {
     case hv_layer_parallaxx:
     case hv_layer_parallaxy:
       if (!ValidLayer(arg)) return -1;
-      return -1;  // GAP(map engine): the layer's field
+      if (index == hv_layer_lucent) return current_map->layers[arg]->lucent;
+      return ParallaxAsFixed(index == hv_layer_parallaxx ? current_map->layers[arg]->parallaxx
+                                                         : current_map->layers[arg]->parallaxy);
     default: hcerr("Unknown HVAR1 (%d, %d)", index, arg);
   }
 }
@@ -188,8 +234,8 @@ void HCCore::WriteHVar(int index, bool indexed, int arg, int value) {
     case hv_entity_visible:
     case hv_entity_obstruct:
     case hv_entity_obstructable:
-      if (!ValidEntity(arg)) return;
-      return;  // GAP(map engine)
+      if (ValidEntity(arg)) WriteEntityVar(entity[arg], index, value);
+      return;
     case hv_dma_byte:
     case hv_dma_sbyte:
     case hv_dma_word:
@@ -210,7 +256,13 @@ void HCCore::WriteHVar(int index, bool indexed, int arg, int value) {
     case hv_layer_parallaxx:
     case hv_layer_parallaxy:
       if (!ValidLayer(arg)) return;
-      return;  // GAP(map engine)
+      if (index == hv_layer_lucent)
+        current_map->layers[arg]->lucent = value;
+      else if (index == hv_layer_parallaxx)
+        current_map->layers[arg]->SetParallaxX(value / 65536.0);
+      else
+        current_map->layers[arg]->SetParallaxY(value / 65536.0);
+      return;
     default: hcerr("Unknown HVAR1 (%d, %d) (set %d)", index, arg, value);
   }
 }
@@ -221,16 +273,24 @@ void HCCore::ReadHStr(int index, bool indexed, int arg, std::string& out) {
       case hv_curmap_name:
       case hv_curmap_rstring:
       case hv_curmap_music:
-      case hv_curmap_path: return;  // GAP(map engine): empty without a map
+      case hv_curmap_path:
+        if (!current_map) return;  // empty without a map
+        out += index == hv_curmap_name      ? current_map->name
+               : index == hv_curmap_rstring ? current_map->rstring
+               : index == hv_curmap_music   ? current_map->music
+                                            : current_map->path;
+        return;
       case hv_clipboard_text: return;  // there is no clipboard on this platform
       default: hcerr("HCCore::ProcessString() - bad HSTR0 (%d)", index);
     }
   }
   switch (index) {
     case hv_entity_script:
+      if (ValidEntity(arg)) out += entity[arg]->script.std();
+      return;
     case hv_entity_chr:
-      if (!ValidEntity(arg)) return;
-      return;  // GAP(map engine)
+      if (ValidEntity(arg) && entity[arg]->chr) out += entity[arg]->chr->filename.std();
+      return;
     default: hcerr("HCCore::ProcessString() - bad HSTR1 (%d, %d)", index, arg);
   }
 }
@@ -246,12 +306,15 @@ void HCCore::CheckHStrWrite(int index, bool indexed, int arg) {
 void HCCore::WriteHStr(int index, bool indexed, int arg, const string& value) {
   if (!indexed) {
     if (index == hv_curmap_rstring && current_map) {
-      // GAP(map engine): current_map->rstring = value.upper() (255 bytes)
+      // The field holds 255 characters: a longer render string is cut there.
+      snprintf(current_map->rstring, sizeof current_map->rstring, "%s", value.c_str());
+      vstrupr(current_map->rstring);
     }
     return;
   }
   if (!ValidEntity(arg)) return;
-  // GAP(map engine): entity.script / entity.chr
+  if (index == hv_entity_script) entity[arg]->script = value;
+  else entity[arg]->set_chr(value);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,12 +1,15 @@
-// The map-engine builtins. The map loader, entities and sprites of the map engine are not
-// part of the program yet, so no map is ever loaded and no entity exists: each builtin reads
-// its arguments and behaves as its design says it does without a map or for an entity
-// number that names no entity. Map, the hooks and the pause switch are complete.
+// The map-engine builtins: changing maps, the hooks, creating entities and giving them
+// behaviours, the player, pausing, and the frame loop's Render.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "core/log.h"
 #include "core/timer.h"
+#include "engine/entity.h"
+#include "engine/frameloop.h"
 #include "engine/globals.h"
+#include "engine/page.h"
 #include "runtime/HCCore.h"
 #include "runtime/builtins.h"
 
@@ -38,9 +41,9 @@ void hc_HookRetrace() {
 
 void hc_HookEntityRender() {
   int e = hc->ResolveOperand();
-  hc->ResolveString();
+  string name = hc->ResolveString();
   if (!ValidEntity(e)) err("hc_HookEntityRender() - no such entity %d", e);
-  // GAP(map engine): entity[e]->renderhook = name;
+  entity[e]->renderhook = name;
 }
 
 void hc_SetEntitiesPaused() {
@@ -56,54 +59,87 @@ void hc_SetPlayer() {
     myself = nullptr;
     return;
   }
-  // GAP(map engine): myself = entity[e]; player = e; SetMotionless; obstructable = true.
+  myself = entity[e];
+  player = e;
+  myself->SetMotionless();
+  myself->obstructable = true;
 }
 
-// Without a map: tiles and zones read 0, obstruction reads 0, writes change nothing.
-void hc_GetTile() {
-  SkipArgs("111");
-  hc->int_return = 0;
-}
-void hc_SetTile() { SkipArgs("1111"); }
-void hc_GetZone() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-void hc_SetZone() { SkipArgs("111"); }
-void hc_GetObs() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-void hc_SetObs() { SkipArgs("111"); }
-void hc_GetObsPixel() {
-  SkipArgs("11");
-  hc->int_return = 0;
-}
-
-// Creating an entity needs the map engine's entity table and sprite loader.
+// Outside a map there are no entities: a spawn there creates none and returns -1, which
+// every entity function ignores.
 void hc_EntitySpawn() {
-  SkipArgs("113");
-  hc->int_return = 0;
+  int x = hc->ResolveOperand();
+  int y = hc->ResolveOperand();
+  string chrfile = hc->ResolveString();
+  if (!current_map) {
+    hc->int_return = -1;
+    return;
+  }
+  auto pixels = [](int cells) { return (int)std::clamp<long long>(cells * 16LL, INT_MIN, INT_MAX); };
+  hc->int_return = AllocateEntity(pixels(x), pixels(y), chrfile.c_str());
 }
 
-// Entity functions with a number that names no entity do nothing.
-void hc_EntityStalk() { SkipArgs("11"); }
-void hc_EntityMove() { SkipArgs("13"); }
-void hc_ChangeCHR() { SkipArgs("13"); }
-void hc_EntitySetWanderZone() { SkipArgs("1"); }
-void hc_EntitySetWanderRect() { SkipArgs("11111"); }
-void hc_EntityStop() { SkipArgs("1"); }
-void hc_EntitySetWanderDelay() { SkipArgs("11"); }
-// No player: nothing to move.
-void hc_PlayerMove() { SkipArgs("3"); }
+void hc_EntityStalk() {
+  int follower = hc->ResolveOperand();
+  int leader = hc->ResolveOperand();
+  if (!ValidEntity(follower)) return;
+  if (ValidEntity(leader)) entity[follower]->stalk(entity[leader]);
+  else entity[follower]->clear_stalk();
+}
 
-// Drawing the map or an entity draws nothing without a map.
-void hc_RenderMap() { SkipArgs("111"); }
-void hc_BlitEntityFrame() { SkipArgs("11111"); }
+void hc_EntityMove() {
+  int e = hc->ResolveOperand();
+  string script = hc->ResolveString();
+  if (ValidEntity(e)) entity[e]->SetMoveScript(script.c_str());
+}
+
+void hc_ChangeCHR() {
+  int e = hc->ResolveOperand();
+  string chrfile = hc->ResolveString();
+  if (ValidEntity(e)) entity[e]->set_chr(chrfile);
+}
+
+void hc_EntitySetWanderZone() {
+  int e = hc->ResolveOperand();
+  if (ValidEntity(e)) entity[e]->SetWanderZone();
+}
+
+void hc_EntitySetWanderRect() {
+  int e = hc->ResolveOperand();
+  int x1 = hc->ResolveOperand();
+  int y1 = hc->ResolveOperand();
+  int x2 = hc->ResolveOperand();
+  int y2 = hc->ResolveOperand();
+  if (ValidEntity(e)) entity[e]->SetWanderBox(x1, y1, x2, y2);
+}
+
+void hc_EntityStop() {
+  int e = hc->ResolveOperand();
+  if (ValidEntity(e)) entity[e]->SetMotionless();
+}
+
+void hc_EntitySetWanderDelay() {
+  int e = hc->ResolveOperand();
+  int ticks = hc->ResolveOperand();
+  if (ValidEntity(e)) entity[e]->SetWanderDelay(ticks);
+}
+
+// Runs the game until the player's movement script has ended. A script that leaves the
+// map meanwhile (a hook calling Map) ends the wait as well.
+void hc_PlayerMove() {
+  string script = hc->ResolveString();
+  if (!myself) return;
+  myself->SetMoveScript(script.c_str());
+  while (myself && myself->movecode != 0 && !done && !die) {
+    TimedProcessEntities();
+    Render();
+    ShowPage();
+  }
+}
+
 void hc_Render() {
-  // The entity catch-up has no entities and no player to move without a map.
-  if (!entitiespaused)
-    while (lastentitythink < systemtime && !done) lastentitythink++;
+  TimedProcessEntities();
+  Render();
 }
 
 }  // namespace h3

@@ -24,7 +24,7 @@ class MemorySource : public ByteSource {
   int read(void* dst, int n) override {
     size_t left = bytes_.size() - pos_;
     size_t count = n < 0 ? 0 : (size_t)n < left ? (size_t)n : left;
-    memcpy(dst, bytes_.data() + pos_, count);
+    if (count) memcpy(dst, bytes_.data() + pos_, count);  // an empty vector has no data()
     pos_ += count;
     return (int)count;
   }

@@ -84,12 +84,13 @@ TEST_F(Reload, TheReloadKeyRecompilesTheLoadedMap) {
   log_on = true;
   hcc = &cc;
   static int stand_in;  // no map engine here: any map will do as "loaded"
+  static const char* (*saved_path)() = hcc_map_path;
   hcc_map_path = [] { return "town.map"; };
   struct Restore {
     ~Restore() {
       log_on = die = done = false;
       hcc = nullptr;
-      hcc_map_path = nullptr;
+      hcc_map_path = saved_path;
       current_map = nullptr;
     }
   } restore;

@@ -30,3 +30,25 @@ for t in interp_expressions interp_statements interp_calls interp_raw_memory int
   (cd "$work/$t" && SDL_VIDEODRIVER=dummy HALDA3_FIXED_TICKS=1 "$program" >/dev/null 2>&1 || true)
   cp "$work/$t/system.xhc" "$here/seeds/xhc/$t"
 done
+
+# The tileset, sprite and map targets: files written by the engine's writers, and one map
+# whose code block the program compiles from a script.
+mkdir -p "$work/town"
+"$(cd "$1" && pwd)/tests/map_seeds" "$here/seeds" "$work/town"
+cat >"$work/town/system.hc" <<'HC'
+void autoexec() { Map("town.map"); }
+HC
+cat >"$work/town/town.hc" <<'HC'
+void town_start() {
+  SetTile(1, 1, 0, GetTile(2, 2, 0) + 1);
+  curmap.rstring = "1,2,e";
+  layer.parallaxx[1] = 98304;
+  HookRetrace("on_render");
+  Log(curmap.name + str(GetObsPixel(20, 20)));
+  Map("");
+}
+void on_render() { RectFill(0, 0, 4, 4, RGB(1, 2, 3), screen); }
+void talk() { Log("talk"); }
+HC
+(cd "$work/town" && SDL_VIDEODRIVER=dummy HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=2 "$program" >/dev/null 2>&1 || true)
+cp "$work/town/town.map" "$here/seeds/map/compiled"
