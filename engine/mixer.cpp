@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -425,7 +428,32 @@ class MixerEngine : public SoundEngine {
 
 }  // namespace
 
+// While SDL probes the audio drivers, the system's sound libraries (ALSA above all) print
+// their own complaints about missing cards straight to standard error, where the program's
+// fatal messages go. The probe's outcome is logged instead, so their output is held back.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+
+ private:
+  int saved_;
+};
+
 SoundEngine* mixer_Open(std::string* why) {
+  QuietStderr quiet;
   bool own_subsystem = !SDL_WasInit(SDL_INIT_AUDIO);
   if (own_subsystem && SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
     *why = std::string("the audio system did not start (") + SDL_GetError() + ")";
