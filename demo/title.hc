@@ -1,13 +1,14 @@
 // The demo's title screen: a loaded background, logo and font, a translucent menu panel,
 // an additive glow that follows the cursor (a script sprite), a tracker tune, and a menu
 // driven by the controls with a sound for every move and selection. Up and down choose,
-// button 1 (Enter) selects, button 3 (Escape) leaves.
+// button 1 (Enter) selects, button 3 (Escape) leaves. Start and Continue leave for the
+// game (game.hc): Map() ends the title's loop.
 // Remember that HC folds each side of an operator left to right: 160 - w / 2 means
 // (160 - w) / 2, so the halves below are in parentheses.
 
 int bg, logo, glow, font;
 int blip, chime;  // the sounds of a move and a selection
-int choice;      // 0 Start, 1 Options, 2 Quit
+int choice;      // 0 Start, 1 Continue, 2 Quit
 int message;     // ticks left to show the message of the last selection
 string status;
 
@@ -28,7 +29,7 @@ void LoadTitle()
 string ItemName(int i)
 {
   if (i == 0) { return "Start"; }
-  if (i == 1) { return "Options"; }
+  if (i == 1) { return "Continue"; }
   return "Quit";
 }
 
@@ -86,13 +87,16 @@ void Select()
   }
   if (choice == 0)
   {
-    status = "There is no game behind this door yet.";
+    NewGame();
   }
   else
   {
-    status = "Nothing to set: the demo is all defaults.";
+    if (LoadSavedGame() == 0)
+    {
+      status = "No saved game yet: choose Start.";
+      message = 300;
+    }
   }
-  message = 300;
 }
 
 void TitleScreen()
