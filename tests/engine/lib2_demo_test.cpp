@@ -10,14 +10,14 @@ namespace {
 const std::string kDemo = std::string(H3_TEST_DATA) + "/../../demo/";
 
 void CopyDemo() {
-  for (const char* f : {"system.hc", "title.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png", "menufont.png",
-                        "theme.mod", "move.wav", "select.wav"})
+  for (const char* f : {"system.hc", "title.hc", "game.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png",
+                        "menufont.png", "theme.mod", "move.wav", "select.wav"})
     WriteFile(f, ReadFile(kDemo + f));
 }
 
 // A system.hc that runs the title screen while press() holds keys at the given ticks.
 void WriteDriver(const std::string& presses) {
-  WriteFile("system.hc", "#include \"title.hc\"\nvoid press()\n{\n" + presses +
+  WriteFile("system.hc", "#include \"title.hc\"\n#include \"game.hc\"\nvoid press()\n{\n" + presses +
                              "}\nvoid autoexec()\n{\n  HookTimer(\"press\");\n  TitleScreen();\n}\n");
 }
 
@@ -50,13 +50,15 @@ TEST(Demo, TheMenuFollowsTheControls) {
     std::string presses;
     const char* log;
   } cases[] = {
-      {"enter on the first item", Hold("SCAN_ENTER", 5, 8), "selected Start\n"},
-      {"down three times wraps round to the top", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_DOWN", 10, 12) + Hold("SCAN_DOWN", 14, 16) +
-                                            Hold("SCAN_ENTER", 20, 22),
-       "selected Start\n"},
+      {"Continue without a saved game stays on the title", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ENTER", 10, 12),
+       "selected Continue\n"},
+      {"down four times wraps round to the second item",
+       Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_DOWN", 10, 12) + Hold("SCAN_DOWN", 14, 16) + Hold("SCAN_DOWN", 18, 20) +
+           Hold("SCAN_ENTER", 24, 26),
+       "selected Continue\n"},
       {"up from the top is Quit, which ends the program", Hold("SCAN_UP", 5, 8) + Hold("SCAN_ENTER", 10, 12),
        "selected Quit\n"},
-      {"a held key moves once", Hold("SCAN_DOWN", 5, 30) + Hold("SCAN_ENTER", 32, 34), "selected Options\n"},
+      {"a held key moves once", Hold("SCAN_DOWN", 5, 30) + Hold("SCAN_ENTER", 32, 34), "selected Continue\n"},
       {"escape leaves", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ESC", 10, 12), "escape\n"},
   };
   for (const Case& c : cases) {
