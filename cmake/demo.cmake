@@ -18,3 +18,6 @@ foreach(map village house)
   list(APPEND demo_outputs ${demo}/${map}.map ${demo}/${map}.vsp)
 endforeach()
 add_custom_target(demo_game ALL DEPENDS ${demo_outputs})
+# The playthrough test runs the game these files make.
+add_dependencies(test_engine demo_game)
+target_compile_definitions(test_engine PRIVATE H3_DEMO_BUILT=1)
