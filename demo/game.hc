@@ -214,7 +214,6 @@ int LoadSavedGame()
     return 0;
   }
   Log("loaded the game: " + mapfile + " cell " + str(arrivex) + "," + str(arrivey) + ", lantern " + str(haslantern));
-  ResetSprites();
   inmenu = 0;
   SetEntitiesPaused(0);
   Map(mapfile);
@@ -227,7 +226,6 @@ void NewGame()
   arriveface = 2;
   haslantern = 0;
   elderchats = 0;
-  ResetSprites();
   Map("village.map");
 }
 
@@ -327,7 +325,8 @@ void GameMenu()
         {
           Log("quit from the menu");
           Sleep(300);
-          Exit("");
+          // No next map: the map is unloaded and the program ends normally.
+          Map("");
         }
       }
     }

@@ -76,6 +76,15 @@ void PlaceCursor()
   sprite.y[0] = choice * 20 + 118 - (ImageHeight(glow) / 2);
 }
 
+// The title's pictures are not needed once the game starts.
+void FreeTitle()
+{
+  ResetSprites();
+  FreeImage(bg);
+  FreeImage(logo);
+  FreeImage(glow);
+}
+
 void Select()
 {
   Log("selected " + ItemName(choice));
@@ -83,15 +92,22 @@ void Select()
   if (choice == 2)
   {
     Sleep(300);  // let the chime ring out
+    FreeTitle();
     Exit("");
   }
   if (choice == 0)
   {
+    FreeTitle();
     NewGame();
   }
   else
   {
-    if (LoadSavedGame() == 0)
+    if (HaveSave())
+    {
+      FreeTitle();
+      LoadSavedGame();
+    }
+    else
     {
       status = "No saved game yet: choose Start.";
       message = 300;
@@ -127,6 +143,7 @@ void TitleScreen()
     if (b3)
     {
       Log("escape");
+      FreeTitle();
       Exit("");
     }
     message = message - (timer - last);

@@ -105,7 +105,8 @@ def playthrough():
 
 def soak(frames, seed):
     """Start and save, then random walking and talking with now and then a save or a load
-    from the menu; never Quit, so the run lasts all the frames."""
+    from the menu for about `frames` pages, then Quit from the menu (which unloads the map,
+    so at the end only what leaks is left)."""
     rnd = random.Random(seed)
     s = Session(seed)
     s.wait(30)
@@ -113,7 +114,7 @@ def soak(frames, seed):
     save = [("esc", 10), ("down", 4), ("enter", 10), ("esc", 10)]
     for key, then in save:              # a saved game first, so every load finds one
         s.tap(key, then)
-    while len(s.frames) < frames:
+    while len(s.frames) < frames - 200:
         k = rnd.random()
         if k < 0.70:
             s.hold(rnd.choice(["up", "down", "left", "right"]), rnd.randint(1, 80), rnd.randint(0, 10))
@@ -127,7 +128,10 @@ def soak(frames, seed):
             s.tap("down", 4)
             s.tap("down", 4)
             s.tap("enter", 30)          # load: the menu closes with the map
-    del s.frames[frames:]
+    s.wait(30)
+    s.tap("esc", 30)
+    s.tap("up", 10)
+    s.tap("enter", 60)
     return s
 
 
