@@ -324,6 +324,32 @@ void HCCore::ResolveStringInto(std::string& out) {
   }
 }
 
+// The rest of a string expression whose first operand is target, from pc_ = from (just past
+// that operand), appended to target itself: what the fold gives, since none of the operands
+// can read or change target (DecodeAppend made sure). A failure leaves target as it was.
+void HCCore::AppendInPlace(std::string& target, int from) {
+  const size_t old_size = target.size();
+  pc_ = from;
+  try {
+    for (;;) {
+      int c = GrabC();
+      if (c == sopEND) return;
+      if (c != sopCONCAT) hcerr("HCCore::ResolveString() - Unknown string operator %d", c);
+      ProcessString(target);
+      if (__builtin_expect(target.size() > kMaxStringLength, 0)) {
+        target.resize(old_size);
+        hcerr("HCCore::ResolveString() - string too long (more than %d characters)", kMaxStringLength);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    target.resize(old_size);
+    hcerr("HCCore::ResolveString() - not enough memory for the string");
+  } catch (...) {
+    target.resize(old_size);
+    throw;
+  }
+}
+
 // Appends the value of the next string operand to out.
 void HCCore::ProcessString(std::string& out) {
   int src = GrabC();
@@ -399,13 +425,16 @@ void HCCore::ProcessString(std::string& out) {
 // ---------------------------------------------------------------------------------------
 // Statements.
 
-void HCCore::HandleAssign() {
+// A string assignment whose value starts with its own target (DecodeAppend) appends the
+// rest of the value to the target, from the offset append_from past that first operand.
+void HCCore::HandleAssign(int append_from) {
   int category = GrabC();
   switch (category) {
     case catSTRGLOBAL: {
       int offset = StringVar(GrabD()).offset;
       if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
       if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::HandleAssign() - bad offset to hc_strings (var)");
+      if (append_from >= 0) return AppendInPlace(string_storage[offset].std(), append_from);
       string value = ResolveString();
       string_storage[offset] = std::move(value);
       return;
@@ -415,6 +444,7 @@ void HCCore::HandleAssign() {
       int offset = (int)((uint32_t)var.offset + (uint32_t)ArrayOffset(var, false));
       if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
       if (offset < 0 || offset >= string_storage_size) hcerr("HandleAssign: bad offset to hc_strings (arr)");
+      if (append_from >= 0) return AppendInPlace(string_storage[offset].std(), append_from);
       string value = ResolveString();
       string_storage[offset] = std::move(value);
       return;
@@ -423,6 +453,10 @@ void HCCore::HandleAssign() {
       int index = GrabD();
       if (GrabC() != asgSET) hcerr("HCCore::HandleAssign() - Corrupt string assignment");
       if ((unsigned)index > kMaxLocalString) hcerr("HandleAssign: bad offset to local strings");
+      if (append_from >= 0) {
+        MarkStringSlot(string_base + index);
+        return AppendInPlace(string_stack[string_base + index].std(), append_from);
+      }
       string value = ResolveString();
       MarkStringSlot(string_base + index);
       string_stack[string_base + index] = std::move(value);
@@ -625,7 +659,8 @@ void HCCore::RunBlock(XStmt* st) {
   static void* const kLabels[kStmtKinds] = {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
-      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL};
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL,
+      &&L_STRAPPEND};
   uint32_t gen = cache_gen_;
   int next, v;
 
@@ -831,6 +866,11 @@ L_CALL:
   next = st->next;
   CallStatement(core, st->call);
   H3_AFTER_CALL(H3_ADVANCE(), next);
+L_STRAPPEND:
+  pc_ = st->oppos;
+  HandleAssign(st->target);
+  H3_ADVANCE();
+  H3_DISPATCH();
 L_WALK:
   if (WalkStatement()) return;
   gen = cache_gen_;

@@ -248,7 +248,12 @@ class HCCore {
   int ProcessOperand();
   void ProcessString(std::string& out);
   void ResolveStringInto(std::string& out);
-  void HandleAssign();
+  void HandleAssign(int append_from = -1);
+  void AppendInPlace(std::string& target, int from);
+  bool DecodeAppend(int core, int pos, int p, int category, int number, XStmt& st);
+  bool PureExpr(int core, int id) const;
+  bool PureString(int core, int& p, int depth, int target_local, int target_offset, bool expression);
+  bool PureInt(int core, int& p, int depth);
   bool HandleSwitch();
   void HandleLibFunc();
   void HandleUserFuncCall();

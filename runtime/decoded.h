@@ -36,6 +36,9 @@ enum XStmtKind : uint8_t {
   sWALK,       // the byte walk runs the statement
   sIFLOCALLESS,  // as sIF, on x: a local below an immediate (x.a0 < x.a1)
   sCALL,       // call: a script call with simple arguments, made as CallFlat makes it
+  // A string assignment whose value starts with its target and reads it nowhere else: the
+  // rest is appended in place. oppos: just past opASSIGN; target: just past the first operand
+  sSTRAPPEND,
   kStmtKinds
 };
 

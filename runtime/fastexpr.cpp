@@ -503,6 +503,8 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
           st.count = var.dimcount;
           xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
         }
+      } else if (category == catSTRGLOBAL || category == catSTRARRAY || category == catSTRLOCAL) {
+        return DecodeAppend(core, pos, p, category, number, st);
       } else {
         return false;
       }
@@ -516,6 +518,130 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
     default:
       return false;
   }
+  st.next = p;
+  return true;
+}
+
+// Whether an int expression can neither call, fail differently when run twice, nor read a
+// string: only immediates, locals, globals and int arrays.
+bool HCCore::PureExpr(int core, int id) const {
+  const XExpr& e = xexprs_[core][id];
+  for (int k = 0; k < e.count; k++) {
+    const XNode& n = xnodes_[core][e.first + k];
+    switch (n.kind) {
+      case xIMM:
+      case xLOCAL:
+      case xGLOBAL: break;
+      case xGROUP:
+        if (!PureExpr(core, n.a)) return false;
+        break;
+      case xARRAY:
+        for (int i = 0; i < n.count; i++)
+          if (!PureExpr(core, xlists_[core][n.list + i])) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool HCCore::PureInt(int core, int& p, int depth) {
+  const int id = DecodeExpr(core, p, depth + 1);
+  if (id < 0 || !PureExpr(core, id)) return false;
+  p = xexprs_[core][id].end;
+  return true;
+}
+
+// One string operand at p (a whole string expression when `expression`) that can neither
+// call nor read the target: a local string target_local (or -1), the global string at
+// storage offset target_offset (-1: a local target; -2: an array element, which may be any
+// string of the storage).
+bool HCCore::PureString(int core, int& p, int depth, int target_local, int target_offset, bool expression) {
+  const Reader r{code[core].data(), code[core].length()};
+  if (depth > kMaxDecodeDepth) return false;
+  if (expression) {
+    for (;;) {
+      if (!PureString(core, p, depth + 1, target_local, target_offset, false)) return false;
+      int op;
+      if (!r.Byte(p, op)) return false;
+      if (op == sopEND) return true;
+      if (op != sopCONCAT) return false;
+    }
+  }
+  int src, d;
+  if (!r.Byte(p, src)) return false;
+  // A global read is safe when it cannot be the target: a scalar at another offset.
+  auto other_global = [&](int number, bool array) {
+    if (number < 0 || number >= (int)global_strings.size() || target_offset == -2) return false;
+    const string_t& var = global_strings[number];
+    if (array && var.dimcount != 0) return false;
+    return var.offset >= 0 && var.offset < string_storage_size && var.offset != target_offset;
+  };
+  switch (src) {
+    case strLITERAL: {
+      const void* nul = memchr(r.bytes + p, 0, r.len - p);
+      if (!nul) return false;
+      p = (int)(static_cast<const uint8_t*>(nul) - r.bytes) + 1;
+      return true;
+    }
+    case strLOCAL: return r.D(p, d) && (unsigned)d <= kMaxLocalString && d != target_local;
+    case strGLOBAL:
+    case strARRAY: return r.D(p, d) && other_global(d, src == strARRAY);
+    case strINT: return PureInt(core, p, depth);
+    case strLEFT:
+    case strRIGHT:
+    case strMID:
+      if (!PureString(core, p, depth + 1, target_local, target_offset, true) || !PureInt(core, p, depth)) return false;
+      return src != strMID || PureInt(core, p, depth);
+    default: return false;
+  }
+}
+
+// A string assignment (category, variable or local number, p just past them) whose value
+// starts with the target and whose other operands can neither call nor read the target:
+// appending them to the target in place gives what the fold gives. Array elements qualify
+// when their index expressions are the same bytes and pure (the same element both times).
+bool HCCore::DecodeAppend(int core, int pos, int p, int category, int number, XStmt& st) {
+  const Reader r{code[core].data(), code[core].length()};
+  int target_local = -1, target_offset = -1, index_from = p, index_to = p;
+  if (category == catSTRLOCAL) {
+    if ((unsigned)number > kMaxLocalString) return false;
+    target_local = number;
+  } else {
+    if (number < 0 || number >= (int)global_strings.size()) return false;
+    const string_t& var = global_strings[number];
+    if (category == catSTRGLOBAL || var.dimcount == 0) {
+      if (var.offset < 0 || var.offset >= string_storage_size) return false;
+      target_offset = var.offset;
+    } else {
+      target_offset = -2;
+      for (int i = 0; i < var.dimcount; i++)
+        if (!PureInt(core, p, 0)) return false;
+      index_to = p;
+    }
+  }
+  int op, src, d;
+  if (!r.Byte(p, op) || op != asgSET || !r.Byte(p, src) || !r.D(p, d)) return false;
+  if (target_offset == -2) {
+    const int n = index_to - index_from;
+    if (src != strARRAY || d != number || r.len - p < n || memcmp(r.bytes + p, r.bytes + index_from, n) != 0) return false;
+    p += n;
+  } else if (target_offset == -1) {
+    if (src != strLOCAL || d != target_local) return false;
+  } else {
+    if (src != strGLOBAL && src != strARRAY) return false;
+    if (d < 0 || d >= (int)global_strings.size() || global_strings[d].offset != target_offset) return false;
+    if (src == strARRAY && global_strings[d].dimcount != 0) return false;
+  }
+  const int from = p;
+  for (;;) {
+    if (!r.Byte(p, op)) return false;
+    if (op == sopEND) break;
+    if (op != sopCONCAT || !PureString(core, p, 0, target_local, target_offset, false)) return false;
+  }
+  st.kind = sSTRAPPEND;
+  st.oppos = pos + 1;
+  st.target = from;
   st.next = p;
   return true;
 }
