@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,10 +70,13 @@ struct XExpr {
 struct XCall {
   static constexpr int kMaxArgs = 4;
   int32_t core, index, numlocals, start, count;
-  XStmt* first;  // the statement at start; null: not looked up yet
+  int32_t limit;       // the highest stack pointer that leaves room for the frame
+  int32_t from_core;   // the core of the expression that calls
+  XStmt* first;  // the statement at start; null: not looked up yet (Settle)
   // The function only returns a simple value (its first statement returns one and the
   // return follows): nothing in it can fail, call or be observed while it runs.
   bool leaf;
+  bool here;  // not a leaf, in the caller's core: the statement loop makes it itself
   XExpr args[kMaxArgs];
 };
 // Statements decoded once per code offset: the common ones whose decoding cannot fail, and
@@ -263,6 +267,8 @@ class HCCore {
   void CallDecoded(int caller_core, const XNode& node);
   void CallNode(int caller_core, const XNode& node);
   int CallFlat(int caller_core, const XNode& node);
+  void Settle(XCall& c);
+  void Quicken(int core, XStmt& st, const XNode& node);
   int EvalFlat(int core, int id);
 
   // Shared pieces of the readers.
@@ -298,6 +304,21 @@ class HCCore {
 
   template <bool kLimited>
   void RunBlock(XStmt* first);
+  // A script call of a flat expression that the statement loop makes itself: the caller's
+  // statement and the state of its expression wait here while the callee's statements run in
+  // the same loop, and the callee's return resumes them.
+  struct Pending {
+    XStmt* st;        // the caller's statement (kept while any block runs)
+    int32_t k;        // the node of the call; -1: a call statement
+    int32_t acc, cur;  // the value so far; the target's value before the statement
+    uint32_t gen;     // the caller's generation of the decoded forms
+    int32_t int_base, string_base;  // the caller's frame
+    int32_t numlocals;              // the callee's
+    CallFrame frame;
+  };
+  static constexpr int kMaxPending = 1024;
+  std::unique_ptr<Pending[]> pending_{new Pending[kMaxPending]};
+  int pending_depth_ = 0;
   bool WalkStatement();
   XStmt* DecodeStmt(int core, int pos);
   bool DecodeStmtAt(int core, int pos, XStmt& st);

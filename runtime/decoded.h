@@ -39,6 +39,9 @@ enum XStmtKind : uint8_t {
   // A string assignment whose value starts with its target and reads it nowhere else: the
   // rest is appended in place. oppos: just past opASSIGN; target: just past the first operand
   sSTRAPPEND,
+  // Assignments of a leaf's value and call statements of a leaf, with simple arguments: what
+  // sLOCALSET, sGLOBALSET and sCALL do, in place. call: the call; a: as before
+  sLEAFLOCAL, sLEAFGLOBAL, sLEAFCALL,
   kStmtKinds
 };
 
@@ -173,6 +176,13 @@ inline void HCCore::CallNode(int caller_core, const XNode& node) {
   else CallDecoded(caller_core, node);
 }
 
+// Looks up the first statement of a flat call's callee, which tells how it is made.
+inline void HCCore::Settle(XCall& c) {
+  c.first = StmtAt(c.core, c.start);
+  c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
+  c.here = !c.leaf && c.core == c.from_core;
+}
+
 // CallDecoded for a call of a flat expression, as the statement loop runs it: when the call
 // was decoded in this generation and its whole frame has room, the arguments are written
 // straight into the frame; otherwise CallNode makes it (CallDecoded reports an overflow
@@ -195,10 +205,7 @@ __attribute__((always_inline)) inline int HCCore::CallFlat(int caller_core, cons
   for (int i = count; i < numlocals; i++) frame[i] = 0;
   for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
     string_stack[i].std().clear();
-  if (!c.first) {
-    c.first = StmtAt(c.core, c.start);
-    c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
-  }
+  if (!c.first) Settle(c);
   pc_ = end;
   const int saved_int_base = int_base, saved_string_base = string_base;
   // A leaf's value is its return expression, evaluated in its frame, unless die keeps its

@@ -97,10 +97,11 @@ void HCCore::ClearExprCache() {
   for (int core = 0; core < kCores; core++) {
     xindex_[core].clear();
     sindex_[core].clear();
-    xstmts_[core].clear();
     cache_gen_++;
-    // Running code (a builtin that loads code) may hold decoded forms: they stay.
+    // Running code (a builtin that loads code) may hold decoded forms, statements too (the
+    // calls waiting in the statement loop): they stay, unreachable from the indexes.
     if (active_ == 0) {
+      xstmts_[core].clear();
       xnodes_[core].clear();
       xexprs_[core].clear();
       xlists_[core].clear();
@@ -163,7 +164,7 @@ bool HCCore::MakeFlatCall(int core, XNode& n) {
   if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
   const function_t& f = functions[n.a][n.b];
   if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
-  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, false, {}};
+  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, kStackSize - f.numlocals, core, nullptr, false, false, {}};
   for (int i = 0; i < n.count; i++) {
     c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
     if (!c.args[i].fn) return false;
@@ -644,6 +645,19 @@ bool HCCore::DecodeAppend(int core, int pos, int p, int category, int number, XS
   st.target = from;
   st.next = p;
   return true;
+}
+
+// A statement whose whole value is one call of a leaf (node, with simple arguments) becomes
+// the leaf statement of its kind, once the callee is known to be one.
+void HCCore::Quicken(int core, XStmt& st, const XNode& node) {
+  if (st.kind == sCALL) {
+    st.kind = sLEAFCALL;
+    return;
+  }
+  const XExpr& e = xexprs_[core][st.expr];
+  if (e.count != 1 || !e.call || (st.kind != sLOCALSET && st.kind != sGLOBALSET)) return;
+  st.kind = st.kind == sLOCALSET ? sLEAFLOCAL : sLEAFGLOBAL;
+  st.call = node;
 }
 
 // Looks up and remembers the statement that follows st (or that its jump reaches), past
