@@ -989,10 +989,13 @@ L_FLAT_NODES: {
         goto L_EXIT;
       }
       break;
-    case sLOCALSET: H3_LOCAL() = v; break;
+    // (Quicken may have made a leaf statement of it while its value was evaluated.)
+    case sLOCALSET:
+    case sLEAFLOCAL: H3_LOCAL() = v; break;
     case sLOCALADD: H3_LOCAL() = Wrap((int64_t)fcur + v); break;
     case sLOCALSUB: H3_LOCAL() = Wrap((int64_t)fcur - v); break;
-    case sGLOBALSET: H3_STORE_GLOBAL(st->a, v); break;
+    case sGLOBALSET:
+    case sLEAFGLOBAL: H3_STORE_GLOBAL(st->a, v); break;
     case sGLOBALADD: H3_STORE_GLOBAL(st->a, Wrap((int64_t)fcur + v)); break;
     default: H3_STORE_GLOBAL(st->a, Wrap((int64_t)fcur - v)); break;
   }
@@ -1007,8 +1010,7 @@ L_FLAT_CALL: {
     n = fk < 0 ? &st->call : &xnodes_[core][xexprs_[core][st->expr].first + fk];
   }
   const int numlocals = c.numlocals, frame_int = int_sp, frame_string = string_sp;
-  if (!c.here || n->gen != cache_gen_ || pending_depth_ == kMaxPending || (unsigned)frame_int > (unsigned)c.limit ||
-      (unsigned)frame_string > (unsigned)c.limit) {
+  if (!c.here || n->gen != cache_gen_ || std::max((unsigned)frame_int, (unsigned)frame_string) > (unsigned)c.limit) {
     if (c.leaf && fk <= 0 && n->gen == cache_gen_) Quicken(core, *st, *n);
     if (fk < 0) {
       CallStatement(core, *n);
@@ -1022,8 +1024,10 @@ L_FLAT_CALL: {
   }
   // As CallFlat: each argument lands where its push would, before the next is evaluated.
   int* frame = int_stack + frame_int;
-  for (int i = 0; i < c.count; i++) frame[i] = c.args[i].fn(*this, c.args[i]);
-  for (int i = c.count; i < numlocals; i++) frame[i] = 0;
+  const XExpr* arg = c.args;
+  const int count = c.count;
+  for (int i = 0; i < count; i++, arg++) frame[i] = arg->fn(*this, *arg);
+  for (int i = count; i < numlocals; i++) frame[i] = 0;
   if (string_dirty_ > frame_string)
     for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
       string_stack[i].std().clear();

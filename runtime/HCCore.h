@@ -316,7 +316,7 @@ class HCCore {
     int32_t numlocals;              // the callee's
     CallFrame frame;
   };
-  static constexpr int kMaxPending = 1024;
+  static constexpr int kMaxPending = kStackSize;
   std::unique_ptr<Pending[]> pending_{new Pending[kMaxPending]};
   int pending_depth_ = 0;
   bool WalkStatement();

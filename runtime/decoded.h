@@ -180,7 +180,9 @@ inline void HCCore::CallNode(int caller_core, const XNode& node) {
 inline void HCCore::Settle(XCall& c) {
   c.first = StmtAt(c.core, c.start);
   c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
-  c.here = !c.leaf && c.core == c.from_core;
+  // Each frame the loop makes itself takes a stack entry at least, so pending_ has room for
+  // as many as the stacks.
+  c.here = !c.leaf && c.core == c.from_core && c.numlocals > 0;
 }
 
 // CallDecoded for a call of a flat expression, as the statement loop runs it: when the call
