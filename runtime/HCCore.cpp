@@ -1031,6 +1031,32 @@ L_FLAT_CALL: {
   if (string_dirty_ > frame_string)
     for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
       string_stack[i].std().clear();
+  if (c.pure) {
+    // The callee runs to its end in RunPure; nothing there can be seen from outside, so it
+    // needs no frame in call_top, and die and the decoded forms stay as they are.
+    const int saved_int_base = int_base, saved_string_base = string_base;
+    int_sp = frame_int + numlocals;
+    string_sp = frame_string + numlocals;
+    int_base = frame_int;
+    string_base = frame_string;
+    if (!die) RunPure(c.pure);
+    if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
+      int_sp = frame_int;
+      string_sp = frame_string;
+    } else {
+      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+      int_sp -= numlocals;
+      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+      string_sp -= numlocals;
+    }
+    int_base = saved_int_base;
+    string_base = saved_string_base;
+    pc_ = n->end;
+    if (fk < 0) H3_AFTER_CALL(H3_ADVANCE(), next);
+    facc = fk == 0 ? int_return : Combine(n->cmb, facc, int_return);
+    fk++;
+    goto L_FLAT_NODES;
+  }
   Pending& p = pending_[pending_depth_++];
   p.st = st;
   p.k = fk;

@@ -64,6 +64,7 @@ struct XExpr {
   int32_t a0, a1;
   int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
 };
+struct PureFn;
 // A script call of a flat expression, settled when it was decoded: the callee's frame and
 // start, and copies of its simple argument expressions. Valid while the decoded forms of
 // its node's generation are: every change of the function tables drops those.
@@ -77,7 +78,38 @@ struct XCall {
   // return follows): nothing in it can fail, call or be observed while it runs.
   bool leaf;
   bool here;  // not a leaf, in the caller's core: the statement loop makes it itself
+  const PureFn* pure;  // the callee in pure form (PureFor), or null
   XExpr args[kMaxArgs];
+};
+
+// Functions that only compute with ints ("pure"): every statement has a plain or flat int
+// value, and every call in them reaches a pure function of the same core with plain
+// arguments. Nothing in them can fail (but for the stacks), call a builtin, load code, set
+// die or be seen by the debugger while they run, so RunPure runs them from this compact form,
+// with frames of a few words.
+struct PureNode {
+  uint8_t kind;  // xIMM, xLOCAL, xGLOBAL or xUCALL
+  uint8_t cmb;
+  int32_t a;
+  const PureFn* fn;   // xUCALL: the callee
+  const XCall* call;  // and its frame and arguments
+};
+struct PureOp {
+  uint8_t op;   // PureOpKind (runtime/purecalls.cpp)
+  uint8_t ret;  // a returned value whose return follows
+  int32_t a, b;
+  const PureOp* next;
+  const PureOp* target;
+  const PureNode* nodes;  // a flat value: its operands; count 0: the value is x
+  int32_t count;
+  XExpr x;
+};
+struct PureFn {
+  int32_t core, index, numlocals;
+  int8_t state = 0;   // 0 being built, 1 pure, -1 not
+  bool leaf = false;  // it only returns a plain value
+  std::vector<PureOp> ops;
+  std::deque<std::vector<PureNode>> nodes;  // each op's operands; ops point into them
 };
 // Statements decoded once per code offset: the common ones whose decoding cannot fail, and
 // for every other offset a statement that runs the byte walk there.
@@ -317,6 +349,20 @@ class HCCore {
     CallFrame frame;
   };
   static constexpr int kMaxPending = kStackSize;
+  const PureFn* PureFor(int core, int index);
+  bool BuildPure(PureFn& fn);
+  void RunPure(const PureFn* fn);
+  // The pure form of each function (index + 1 into pures_; -1: none), built on first use.
+  std::vector<int32_t> pure_index_[kCores];
+  std::deque<PureFn> pures_[kCores];
+  std::vector<PureFn*> pure_session_;  // built in the outermost PureFor running
+  int pure_depth_ = 0;
+  bool pure_failed_ = false;
+  struct PureFrame {
+    const PureOp* op;
+    int32_t k, acc, cur, int_base, string_base, numlocals;
+  };
+  std::unique_ptr<PureFrame[]> pure_frames_{new PureFrame[kStackSize + 1]};
   std::unique_ptr<Pending[]> pending_{new Pending[kMaxPending]};
   int pending_depth_ = 0;
   bool WalkStatement();

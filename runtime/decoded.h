@@ -183,6 +183,8 @@ inline void HCCore::Settle(XCall& c) {
   // Each frame the loop makes itself takes a stack entry at least, so pending_ has room for
   // as many as the stacks.
   c.here = !c.leaf && c.core == c.from_core && c.numlocals > 0;
+  // Only the loop without a step limit runs pure forms (the limit counts every statement).
+  if (c.here && steps_left_ <= 0) c.pure = PureFor(c.core, c.index);
 }
 
 // CallDecoded for a call of a flat expression, as the statement loop runs it: when the call

@@ -100,7 +100,9 @@ void HCCore::ClearExprCache() {
     cache_gen_++;
     // Running code (a builtin that loads code) may hold decoded forms, statements too (the
     // calls waiting in the statement loop): they stay, unreachable from the indexes.
+    pure_index_[core].clear();
     if (active_ == 0) {
+      pures_[core].clear();
       xstmts_[core].clear();
       xnodes_[core].clear();
       xexprs_[core].clear();
@@ -164,7 +166,7 @@ bool HCCore::MakeFlatCall(int core, XNode& n) {
   if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
   const function_t& f = functions[n.a][n.b];
   if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
-  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, kStackSize - f.numlocals, core, nullptr, false, false, {}};
+  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, kStackSize - f.numlocals, core, nullptr, false, false, nullptr, {}};
   for (int i = 0; i < n.count; i++) {
     c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
     if (!c.args[i].fn) return false;

@@ -6,21 +6,9 @@
 #include <unistd.h>
 
 #include "compiler/HCCompiler.h"
-#include "runtime/decoded.h"
+#include "runtime/core_access.h"
 #include "runtime/hc_asm.h"
 #include "support/fixtures.h"
-
-namespace h3 {
-struct HCCoreTestAccess {
-  // The statements decoded to append in place.
-  static int Appends(const HCCore& core) {
-    int n = 0;
-    for (const auto& stmts : core.xstmts_)
-      for (const XStmt& st : stmts) n += st.kind == sSTRAPPEND;
-    return n;
-  }
-};
-}  // namespace h3
 
 using namespace h3;
 using namespace h3test;

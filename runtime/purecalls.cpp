@@ -1,0 +1,330 @@
+// Functions that only compute with ints, in a compact form of their decoded statements, and
+// the loop that runs them: a call there pushes a frame of a few words, not a native frame.
+#include <algorithm>
+
+#include "core/log.h"
+#include "runtime/decoded.h"
+
+namespace h3 {
+
+namespace {
+
+enum PureOpKind : uint8_t {
+  pRET,   // ends the function
+  pJMP,   // target
+  pIFLT,  // local a below the immediate b: next, else target
+  pIF,    // the value: non-zero next, else target
+  pRETV,  // int_return = the value; ret: then the function ends
+  // In the order of the statement kinds (and of the assignment operators).
+  pSETL, pINCL, pDECL, pADDL, pSUBL,  // local a
+  pSETG, pINCG, pDECG, pADDG, pSUBG,  // storage offset a
+  pCALL,  // a call statement: its one node, the value dropped
+  kPureOps
+};
+
+// A value that neither fails nor calls: plain operands only.
+bool Plain(const XExpr& x) { return x.fn && x.simple != 0; }
+
+}  // namespace
+
+// The pure form of function index of core, built on first use; null when it has none. A
+// function being built counts as pure for the calls inside it (recursion): when anything in
+// the outermost build turns out not to be pure, nothing built with it is.
+const PureFn* HCCore::PureFor(int core, int index) {
+  if (index < 0 || index >= (int)functions[core].size()) return nullptr;
+  std::vector<int32_t>& at = pure_index_[core];
+  if ((int)at.size() < (int)functions[core].size()) at.resize(functions[core].size(), 0);
+  if (at[index] < 0) return nullptr;
+  if (at[index] > 0) return &pures_[core][at[index] - 1];
+  pures_[core].emplace_back();
+  PureFn& fn = pures_[core].back();
+  fn.core = core;
+  fn.index = index;
+  fn.numlocals = functions[core][index].numlocals;
+  at[index] = (int)pures_[core].size();
+  pure_session_.push_back(&fn);
+  pure_depth_++;
+  const bool ok = BuildPure(fn);
+  pure_depth_--;
+  if (!ok) pure_failed_ = true;
+  fn.state = ok ? 1 : -1;
+  if (pure_depth_ == 0) {
+    for (PureFn* built : pure_session_) {
+      if (pure_failed_) built->state = -1;
+      if (built->state < 0) pure_index_[built->core][built->index] = -1;
+    }
+    pure_session_.clear();
+    pure_failed_ = false;
+  }
+  return ok && fn.state > 0 ? &fn : nullptr;
+}
+
+bool HCCore::BuildPure(PureFn& fn) {
+  const int core = fn.core;
+  const function_t& f = functions[core][fn.index];
+  if (f.codeofs < 0 || f.codeofs > code[core].length() || f.numlocals < 0 || f.numlocals > kStackSize) return false;
+  // The statements reachable from the start, each one op; jumps are resolved at the end.
+  std::vector<int> offsets{f.codeofs}, next_of, target_of;
+  std::vector<std::pair<int, int>> op_at;  // offset -> op, sorted at the end
+  auto node_for = [&](const XNode& n, PureNode& out) {
+    out = PureNode{n.kind, n.cmb, n.a, nullptr, nullptr};
+    if (n.nunary != 0) return false;
+    if (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL) return true;
+    if (n.kind != xUCALL || !n.call || n.gen != cache_gen_) return false;
+    const XCall& c = *n.call;
+    if (c.core != core) return false;
+    for (int i = 0; i < c.count; i++)
+      if (!Plain(c.args[i])) return false;
+    out.call = &c;
+    out.fn = PureFor(c.core, c.index);
+    return out.fn != nullptr;
+  };
+  for (size_t i = 0; i < offsets.size(); i++) {
+    const int pos = offsets[i];
+    if (std::any_of(op_at.begin(), op_at.end(), [&](const std::pair<int, int>& e) { return e.first == pos; }))
+      continue;
+    if (op_at.size() > 4096) return false;
+    const XStmt* st = StmtAt(core, pos);
+    PureOp op{};
+    op.a = st->a;
+    int next = st->next, target = -1;
+    bool value = st->expr >= 0, flat = st->calls;
+    switch (st->kind) {
+      case sRETURN: op.op = pRET; next = -1; break;
+      case sGOTO: op.op = pJMP; target = st->target; next = -1; break;
+      case sIFLOCALLESS: op.op = pIFLT; op.a = st->x.a0; op.b = st->x.a1; target = st->target; value = false; break;
+      case sIF: op.op = pIF; target = st->target; break;
+      case sRETVALUE:
+        op.op = pRETV;
+        op.ret = st->op;
+        if (op.ret) next = -1;
+        break;
+      case sLOCALSET: case sLOCALINC: case sLOCALDEC: case sLOCALADD: case sLOCALSUB:
+        op.op = (uint8_t)(pSETL + (st->kind - sLOCALSET));
+        break;
+      case sGLOBALSET: case sGLOBALINC: case sGLOBALDEC: case sGLOBALADD: case sGLOBALSUB:
+        op.op = (uint8_t)(pSETG + (st->kind - sGLOBALSET));
+        break;
+      case sLEAFLOCAL: case sLEAFGLOBAL: case sLEAFCALL: case sCALL:
+        op.op = st->kind == sLEAFLOCAL ? pSETL : st->kind == sLEAFGLOBAL ? pSETG : pCALL;
+        value = false;
+        flat = true;
+        break;
+      default: return false;
+    }
+    if (value && !flat && !Plain(st->x)) return false;
+    if (value && flat && !st->flat) return false;
+    op.x = st->x;
+    // The operands of a flat value; a call statement's or a leaf statement's one call.
+    if (flat) {
+      const bool one = st->kind == sLEAFLOCAL || st->kind == sLEAFGLOBAL || st->kind == sLEAFCALL || st->kind == sCALL;
+      const XNode call = st->call;
+      const int first = one ? 0 : xexprs_[core][st->expr].first;
+      op.count = one ? 1 : xexprs_[core][st->expr].count;
+      std::vector<PureNode> nodes(op.count);
+      for (int k = 0; k < op.count; k++) {
+        // Copies: building a callee decodes more and may move the node table.
+        const XNode n = one ? call : xnodes_[core][first + k];
+        if (!node_for(n, nodes[k])) return false;
+      }
+      fn.nodes.push_back(std::move(nodes));
+      op.nodes = fn.nodes.back().data();
+    }
+    op_at.push_back({pos, (int)fn.ops.size()});
+    fn.ops.push_back(op);
+    next_of.push_back(next);
+    target_of.push_back(target);
+    if (next >= 0) offsets.push_back(next);
+    if (target >= 0) offsets.push_back(target);
+  }
+  std::sort(op_at.begin(), op_at.end());
+  auto op_for = [&](int pos) {
+    auto it = std::lower_bound(op_at.begin(), op_at.end(), std::make_pair(pos, -1));
+    return &fn.ops[it->second];
+  };
+  for (size_t i = 0; i < fn.ops.size(); i++) {
+    if (next_of[i] >= 0) fn.ops[i].next = op_for(next_of[i]);
+    if (target_of[i] >= 0) fn.ops[i].target = op_for(target_of[i]);
+  }
+  fn.leaf = fn.ops[0].op == pRETV && fn.ops[0].ret && fn.ops[0].count == 0;
+  // Every frame the loop pushes takes a stack entry, so it has room for as many as the stacks.
+  return fn.leaf || fn.numlocals > 0;
+}
+
+// Runs fn, whose frame the caller has set up (the locals pushed, the bases on them), until it
+// returns; its frame stays for the caller to pop. die cannot become set in here.
+void HCCore::RunPure(const PureFn* fn) {
+  static void* const kOps[kPureOps] = {&&P_RET,  &&P_JMP,  &&P_IFLT, &&P_IF,   &&P_RETV, &&P_SETL,
+                                       &&P_INCL, &&P_DECL, &&P_ADDL, &&P_SUBL, &&P_SETG, &&P_INCG,
+                                       &&P_DECG, &&P_ADDG, &&P_SUBG, &&P_CALL};
+  PureFrame* const frames = pure_frames_.get();
+  int depth = 0, k = 0, acc = 0, cur = 0, v;
+  const PureOp* op = fn->ops.data();
+#define P_DISPATCH() goto* kOps[op->op]
+#define P_NEXT()    \
+  do {              \
+    op = op->next;  \
+    P_DISPATCH();   \
+  } while (0)
+#define P_VALUE() op->x.fn(*this, op->x)
+#define P_LOCAL() int_stack[int_base + op->a]
+#define P_GLOBAL() int_storage[op->a]
+#define P_FLAT()         \
+  do {                   \
+    if (op->count) {     \
+      k = 0;             \
+      goto P_FLAT_NODES; \
+    }                    \
+  } while (0)
+  P_DISPATCH();
+
+P_JMP:
+  op = op->target;
+  P_DISPATCH();
+P_IFLT:
+  op = int_stack[int_base + op->a] < op->b ? op->next : op->target;
+  P_DISPATCH();
+P_IF:
+  P_FLAT();
+  op = P_VALUE() ? op->next : op->target;
+  P_DISPATCH();
+P_RETV:
+  P_FLAT();
+  int_return = P_VALUE();
+  if (op->ret) goto P_RET;
+  P_NEXT();
+P_SETL:
+  P_FLAT();
+  P_LOCAL() = P_VALUE();
+  P_NEXT();
+P_ADDL:
+  cur = P_LOCAL();
+  P_FLAT();
+  P_LOCAL() = (int)((uint32_t)cur + (uint32_t)P_VALUE());
+  P_NEXT();
+P_SUBL:
+  cur = P_LOCAL();
+  P_FLAT();
+  P_LOCAL() = (int)((uint32_t)cur - (uint32_t)P_VALUE());
+  P_NEXT();
+P_INCL:
+  P_LOCAL() = (int)((uint32_t)P_LOCAL() + 1);
+  P_NEXT();
+P_DECL:
+  P_LOCAL() = (int)((uint32_t)P_LOCAL() - 1);
+  P_NEXT();
+P_SETG:
+  P_FLAT();
+  P_GLOBAL() = P_VALUE();
+  P_NEXT();
+P_ADDG:
+  cur = P_GLOBAL();
+  P_FLAT();
+  P_GLOBAL() = (int)((uint32_t)cur + (uint32_t)P_VALUE());
+  P_NEXT();
+P_SUBG:
+  cur = P_GLOBAL();
+  P_FLAT();
+  P_GLOBAL() = (int)((uint32_t)cur - (uint32_t)P_VALUE());
+  P_NEXT();
+P_INCG:
+  P_GLOBAL() = (int)((uint32_t)P_GLOBAL() + 1);
+  P_NEXT();
+P_DECG:
+  P_GLOBAL() = (int)((uint32_t)P_GLOBAL() - 1);
+  P_NEXT();
+P_CALL:
+  k = 0;
+  goto P_FLAT_NODES;
+
+  // The flat value of op from its operand k, acc the value so far.
+P_FLAT_NODES:
+  for (; k < op->count; k++) {
+    const PureNode& n = op->nodes[k];
+    int x;
+    if (n.kind == xUCALL) {
+      const XCall& c = *n.call;
+      const PureFn* callee = n.fn;
+      const int numlocals = c.numlocals, frame_int = int_sp, frame_string = string_sp;
+      // As the pushes would: the first push without room fails, an int one before its string.
+      if (std::max((unsigned)frame_int, (unsigned)frame_string) > (unsigned)c.limit)
+        err(frame_int >= frame_string ? "HCCore::PushInt() Stack overflow" : "HCCore::PushString() Stack overflow!");
+      int* frame = int_stack + frame_int;
+      const XExpr* arg = c.args;
+      for (int i = 0; i < c.count; i++, arg++) frame[i] = arg->fn(*this, *arg);
+      for (int i = c.count; i < numlocals; i++) frame[i] = 0;
+      if (string_dirty_ > frame_string)
+        for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
+          string_stack[i].std().clear();
+      if (callee->leaf) {
+        const int saved_int_base = int_base;
+        int_base = frame_int;
+        int_return = callee->ops[0].x.fn(*this, callee->ops[0].x);
+        int_base = saved_int_base;
+        x = int_return;
+      } else {
+        frames[depth++] = {op, k, acc, cur, int_base, string_base, numlocals};
+        int_sp = frame_int + numlocals;
+        string_sp = frame_string + numlocals;
+        int_base = frame_int;
+        string_base = frame_string;
+        op = callee->ops.data();
+        P_DISPATCH();
+      }
+    } else {
+      x = Load(n.kind, n.a);
+    }
+    acc = k == 0 ? x : Combine(n.cmb, acc, x);
+  }
+  v = acc;
+  switch (op->op) {
+    case pIF: op = v ? op->next : op->target; P_DISPATCH();
+    case pRETV:
+      int_return = v;
+      if (op->ret) goto P_RET;
+      break;
+    case pSETL: P_LOCAL() = v; break;
+    case pADDL: P_LOCAL() = (int)((uint32_t)cur + (uint32_t)v); break;
+    case pSUBL: P_LOCAL() = (int)((uint32_t)cur - (uint32_t)v); break;
+    case pSETG: P_GLOBAL() = v; break;
+    case pADDG: P_GLOBAL() = (int)((uint32_t)cur + (uint32_t)v); break;
+    case pSUBG: P_GLOBAL() = (int)((uint32_t)cur - (uint32_t)v); break;
+    default: break;  // pCALL
+  }
+  P_NEXT();
+
+  // The end of a function: of fn, or of a callee, whose frame is popped (as RunFrame pops
+  // it) before its caller's value goes on.
+P_RET:
+  if (depth == 0) return;
+  {
+    const PureFrame& f = frames[--depth];
+    const int numlocals = f.numlocals;
+    if (__builtin_expect(int_sp == int_base + numlocals && string_sp == string_base + numlocals, 1)) {
+      int_sp = int_base;
+      string_sp = string_base;
+    } else {
+      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+      int_sp -= numlocals;
+      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+      string_sp -= numlocals;
+    }
+    op = f.op;
+    k = f.k;
+    cur = f.cur;
+    int_base = f.int_base;
+    string_base = f.string_base;
+    acc = k == 0 ? int_return : Combine(op->nodes[k].cmb, f.acc, int_return);
+  }
+  k++;
+  goto P_FLAT_NODES;
+
+#undef P_DISPATCH
+#undef P_NEXT
+#undef P_VALUE
+#undef P_LOCAL
+#undef P_GLOBAL
+#undef P_FLAT
+}
+
+}  // namespace h3
