@@ -87,12 +87,19 @@ struct XCall {
 // arguments. Nothing in them can fail (but for the stacks), call a builtin, load code, set
 // die or be seen by the debugger while they run, so RunPure runs them from this compact form,
 // with frames of a few words.
+// A plain value: one operand (xIMM, xLOCAL or xGLOBAL), or two joined by cmb.
+struct PureVal {
+  uint8_t k0, k1, cmb, two;
+  int32_t a0, a1;
+};
 struct PureNode {
   uint8_t kind;  // xIMM, xLOCAL, xGLOBAL or xUCALL
   uint8_t cmb;
   int32_t a;
-  const PureFn* fn;   // xUCALL: the callee
-  const XCall* call;  // and its frame and arguments
+  // xUCALL: the callee, its frame and its arguments
+  const PureFn* fn;
+  int32_t numlocals, limit, count;
+  PureVal args[XCall::kMaxArgs];
 };
 struct PureOp {
   uint8_t op;   // PureOpKind (runtime/purecalls.cpp)
@@ -102,7 +109,7 @@ struct PureOp {
   const PureOp* target;
   const PureNode* nodes;  // a flat value: its operands; count 0: the value is x
   int32_t count;
-  XExpr x;
+  PureVal x;
 };
 struct PureFn {
   int32_t core, index, numlocals;
@@ -360,7 +367,8 @@ class HCCore {
   bool pure_failed_ = false;
   struct PureFrame {
     const PureOp* op;
-    int32_t k, acc, cur, int_base, string_base, numlocals;
+    int* locals;
+    int32_t k, acc, cur;
   };
   std::unique_ptr<PureFrame[]> pure_frames_{new PureFrame[kStackSize + 1]};
   std::unique_ptr<Pending[]> pending_{new Pending[kMaxPending]};

@@ -25,7 +25,24 @@ enum PureOpKind : uint8_t {
 // A value that neither fails nor calls: plain operands only.
 bool Plain(const XExpr& x) { return x.fn && x.simple != 0; }
 
+PureVal ValueOf(const XExpr& x) { return PureVal{x.k0, x.k1, x.cmb, x.simple == 2, x.a0, x.a1}; }
+
 }  // namespace
+
+// Evaluated in place: in the loop of RunPure, a call would cost the registers it holds.
+__attribute__((always_inline)) inline int PureLoad(int kind, int a, const int* locals, const int* storage) {
+  return kind == xIMM ? a : kind == xLOCAL ? locals[a] : storage[a];
+}
+// The commonest combiners first: a test each costs less than the jump through the table.
+__attribute__((always_inline)) inline int PureCombine(int c, int acc, int x) {
+  if (c == cmbADD) return (int)((uint32_t)acc + (uint32_t)x);
+  if (c == cmbSUB) return (int)((uint32_t)acc - (uint32_t)x);
+  return Combine(c, acc, x);
+}
+__attribute__((always_inline)) inline int PureEval(const PureVal& v, const int* locals, const int* storage) {
+  const int x = PureLoad(v.k0, v.a0, locals, storage);
+  return v.two ? PureCombine(v.cmb, x, PureLoad(v.k1, v.a1, locals, storage)) : x;
+}
 
 // The pure form of function index of core, built on first use; null when it has none. A
 // function being built counts as pure for the calls inside it (recursion): when anything in
@@ -67,15 +84,19 @@ bool HCCore::BuildPure(PureFn& fn) {
   std::vector<int> offsets{f.codeofs}, next_of, target_of;
   std::vector<std::pair<int, int>> op_at;  // offset -> op, sorted at the end
   auto node_for = [&](const XNode& n, PureNode& out) {
-    out = PureNode{n.kind, n.cmb, n.a, nullptr, nullptr};
+    out = PureNode{n.kind, n.cmb, n.a, nullptr, 0, 0, 0, {}};
     if (n.nunary != 0) return false;
     if (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL) return true;
     if (n.kind != xUCALL || !n.call || n.gen != cache_gen_) return false;
     const XCall& c = *n.call;
     if (c.core != core) return false;
-    for (int i = 0; i < c.count; i++)
+    for (int i = 0; i < c.count; i++) {
       if (!Plain(c.args[i])) return false;
-    out.call = &c;
+      out.args[i] = ValueOf(c.args[i]);
+    }
+    out.numlocals = c.numlocals;
+    out.limit = c.limit;
+    out.count = c.count;
     out.fn = PureFor(c.core, c.index);
     return out.fn != nullptr;
   };
@@ -114,7 +135,7 @@ bool HCCore::BuildPure(PureFn& fn) {
     }
     if (value && !flat && !Plain(st->x)) return false;
     if (value && flat && !st->flat) return false;
-    op.x = st->x;
+    op.x = ValueOf(st->x);
     // The operands of a flat value; a call statement's or a leaf statement's one call.
     if (flat) {
       const bool one = st->kind == sLEAFLOCAL || st->kind == sLEAFGLOBAL || st->kind == sLEAFCALL || st->kind == sCALL;
@@ -152,12 +173,20 @@ bool HCCore::BuildPure(PureFn& fn) {
 }
 
 // Runs fn, whose frame the caller has set up (the locals pushed, the bases on them), until it
-// returns; its frame stays for the caller to pop. die cannot become set in here.
+// returns; its frame stays for the caller to pop. die cannot become set in here. The stack
+// pointers, bases and the return register are kept in locals while it runs (stores into the
+// stacks could otherwise change them, as far as the compiler knows) and written back at the end.
 void HCCore::RunPure(const PureFn* fn) {
   static void* const kOps[kPureOps] = {&&P_RET,  &&P_JMP,  &&P_IFLT, &&P_IF,   &&P_RETV, &&P_SETL,
                                        &&P_INCL, &&P_DECL, &&P_ADDL, &&P_SUBL, &&P_SETG, &&P_INCG,
                                        &&P_DECG, &&P_ADDG, &&P_SUBG, &&P_CALL};
   PureFrame* const frames = pure_frames_.get();
+  int* const stack = int_stack;
+  int* const storage = int_storage.data();
+  int* locals = stack + int_base;
+  // The string stack moves with the int stack, at a fixed distance: only the int side is kept.
+  const int delta = int_sp - string_sp, above = delta < 0 ? -delta : 0;
+  int isp = int_sp, ret = int_return;
   int depth = 0, k = 0, acc = 0, cur = 0, v;
   const PureOp* op = fn->ops.data();
 #define P_DISPATCH() goto* kOps[op->op]
@@ -166,9 +195,9 @@ void HCCore::RunPure(const PureFn* fn) {
     op = op->next;  \
     P_DISPATCH();   \
   } while (0)
-#define P_VALUE() op->x.fn(*this, op->x)
-#define P_LOCAL() int_stack[int_base + op->a]
-#define P_GLOBAL() int_storage[op->a]
+#define P_VALUE() PureEval(op->x, locals, storage)
+#define P_LOCAL() locals[op->a]
+#define P_GLOBAL() storage[op->a]
 #define P_FLAT()         \
   do {                   \
     if (op->count) {     \
@@ -182,7 +211,7 @@ P_JMP:
   op = op->target;
   P_DISPATCH();
 P_IFLT:
-  op = int_stack[int_base + op->a] < op->b ? op->next : op->target;
+  op = locals[op->a] < op->b ? op->next : op->target;
   P_DISPATCH();
 P_IF:
   P_FLAT();
@@ -190,7 +219,7 @@ P_IF:
   P_DISPATCH();
 P_RETV:
   P_FLAT();
-  int_return = P_VALUE();
+  ret = P_VALUE();
   if (op->ret) goto P_RET;
   P_NEXT();
 P_SETL:
@@ -243,44 +272,40 @@ P_FLAT_NODES:
     const PureNode& n = op->nodes[k];
     int x;
     if (n.kind == xUCALL) {
-      const XCall& c = *n.call;
       const PureFn* callee = n.fn;
-      const int numlocals = c.numlocals, frame_int = int_sp, frame_string = string_sp;
+      const int numlocals = n.numlocals;
       // As the pushes would: the first push without room fails, an int one before its string.
-      if (std::max((unsigned)frame_int, (unsigned)frame_string) > (unsigned)c.limit)
-        err(frame_int >= frame_string ? "HCCore::PushInt() Stack overflow" : "HCCore::PushString() Stack overflow!");
-      int* frame = int_stack + frame_int;
-      const XExpr* arg = c.args;
-      for (int i = 0; i < c.count; i++, arg++) frame[i] = arg->fn(*this, *arg);
-      for (int i = c.count; i < numlocals; i++) frame[i] = 0;
-      if (string_dirty_ > frame_string)
-        for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
-          string_stack[i].std().clear();
+      if (isp + above > n.limit) {
+        int_sp = isp;
+        string_sp = isp - delta;
+        err(delta >= 0 ? "HCCore::PushInt() Stack overflow" : "HCCore::PushString() Stack overflow!");
+      }
+      int* frame = stack + isp;
+      for (int i = 0; i < n.count; i++) frame[i] = PureEval(n.args[i], locals, storage);
+      for (int i = n.count; i < numlocals; i++) frame[i] = 0;
+      const int ssp = isp - delta;
+      if (string_dirty_ > ssp)
+        for (int i = ssp, top = std::min(string_dirty_, ssp + numlocals); i < top; i++) string_stack[i].std().clear();
       if (callee->leaf) {
-        const int saved_int_base = int_base;
-        int_base = frame_int;
-        int_return = callee->ops[0].x.fn(*this, callee->ops[0].x);
-        int_base = saved_int_base;
-        x = int_return;
+        ret = PureEval(callee->ops[0].x, frame, storage);
+        x = ret;
       } else {
-        frames[depth++] = {op, k, acc, cur, int_base, string_base, numlocals};
-        int_sp = frame_int + numlocals;
-        string_sp = frame_string + numlocals;
-        int_base = frame_int;
-        string_base = frame_string;
+        frames[depth++] = {op, locals, k, acc, cur};
+        locals = frame;
+        isp += numlocals;
         op = callee->ops.data();
         P_DISPATCH();
       }
     } else {
-      x = Load(n.kind, n.a);
+      x = PureLoad(n.kind, n.a, locals, storage);
     }
-    acc = k == 0 ? x : Combine(n.cmb, acc, x);
+    acc = k == 0 ? x : PureCombine(n.cmb, acc, x);
   }
   v = acc;
   switch (op->op) {
     case pIF: op = v ? op->next : op->target; P_DISPATCH();
     case pRETV:
-      int_return = v;
+      ret = v;
       if (op->ret) goto P_RET;
       break;
     case pSETL: P_LOCAL() = v; break;
@@ -296,25 +321,22 @@ P_FLAT_NODES:
   // The end of a function: of fn, or of a callee, whose frame is popped (as RunFrame pops
   // it) before its caller's value goes on.
 P_RET:
-  if (depth == 0) return;
+  if (depth == 0) {
+    int_sp = isp;
+    string_sp = isp - delta;
+    int_return = ret;
+    return;
+  }
   {
+    // Nothing in pure code pushes but its calls, which pop what they push: both stacks stand
+    // where the frame's own pushes left them.
     const PureFrame& f = frames[--depth];
-    const int numlocals = f.numlocals;
-    if (__builtin_expect(int_sp == int_base + numlocals && string_sp == string_base + numlocals, 1)) {
-      int_sp = int_base;
-      string_sp = string_base;
-    } else {
-      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
-      int_sp -= numlocals;
-      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
-      string_sp -= numlocals;
-    }
+    isp = (int)(locals - stack);
     op = f.op;
     k = f.k;
     cur = f.cur;
-    int_base = f.int_base;
-    string_base = f.string_base;
-    acc = k == 0 ? int_return : Combine(op->nodes[k].cmb, f.acc, int_return);
+    locals = f.locals;
+    acc = k == 0 ? ret : PureCombine(op->nodes[k].cmb, f.acc, ret);
   }
   k++;
   goto P_FLAT_NODES;
