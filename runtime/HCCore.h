@@ -61,8 +61,12 @@ struct XExpr {
   // Every operand an immediate, local or global, or a script call whose arguments are all
   // simple, none with unary sources: evaluated by the statement loop itself (EvalFlat).
   bool flat;
-  int32_t a0, a1;
-  int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
+  // simple: the operands. An element of a one-dimensional int array at a plain index (simple
+  // 0, k0 the index's kind): a0 the index operand, a1 the array's storage offset, a2 its size.
+  int32_t a0, a1, a2;
+  // The evaluator made for this shape; set for the shapes whose evaluation cannot call (only
+  // an array element can fail, and reports as the byte walk does).
+  int (*fn)(const HCCore&, const XExpr&);
 };
 struct PureFn;
 // A script call of a flat expression, settled when it was decoded: the callee's frame and
@@ -184,6 +188,8 @@ class HCCore {
   bool FunctionExists(const char* name) const;
 
   int ReadInt(int category, int index, int arg);
+  // The error of a decoded array element read (an XExpr with a2) whose index term was bad.
+  [[noreturn]] __attribute__((noinline, cold)) void ArrayReadFailed(const XExpr& e, int term);
   void WriteInt(int category, int index, int arg, int value);
 
   // An execution error: the message, ": \n\n" and the location of the running code.

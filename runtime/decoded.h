@@ -57,6 +57,7 @@ inline int HCCore::Load(int kind, int a) const {
 // shape from a template, so that evaluating it takes no decisions.
 using SimpleEval = int (*)(const HCCore&, const XExpr&);
 SimpleEval SimpleEvaluator(int k0, int cmb, int k1);
+SimpleEval ArrayEvaluator(int index_kind);
 
 __attribute__((always_inline)) inline int HCCore::Eval(int core, int id) {
   const XExpr& e = xexprs_[core][id];
@@ -179,7 +180,8 @@ inline void HCCore::CallNode(int caller_core, const XNode& node) {
 // Looks up the first statement of a flat call's callee, which tells how it is made.
 inline void HCCore::Settle(XCall& c) {
   c.first = StmtAt(c.core, c.start);
-  c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
+  // (A value of plain operands: an array element could fail, and would report in the caller.)
+  c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1 && c.first->x.simple != 0;
   // Each frame the loop makes itself takes a stack entry at least, so pending_ has room for
   // as many as the stacks.
   c.here = !c.leaf && c.core == c.from_core && c.numlocals > 0;

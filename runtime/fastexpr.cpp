@@ -87,6 +87,30 @@ const std::array<SimpleEval, kCombiners> kEval2[3][3] = {
      RowFor<xGLOBAL, xGLOBAL>(std::make_integer_sequence<int, kCombiners>())},
 };
 
+// An element of a one-dimensional int array at a plain index: the term checked against the
+// array's size, the element against the storage, as the byte walk checks them.
+template <int K>
+int EvalArray1(const HCCore& h, const XExpr& e) {
+  const int term = LoadK<K>(h, e.a0);
+  const int offset = (int)((uint32_t)e.a1 + (uint32_t)term);
+  if (__builtin_expect(term >= e.a2 || (unsigned)offset >= (unsigned)h.int_storage_size, 0))
+    const_cast<HCCore&>(h).ArrayReadFailed(e, term);
+  return h.int_storage[offset];
+}
+
+SimpleEval ArrayEvaluator(int k) {
+  static const SimpleEval forms[3] = {&EvalArray1<xIMM>, &EvalArray1<xLOCAL>, &EvalArray1<xGLOBAL>};
+  return forms[k];
+}
+
+// The location is the byte walk's: the cursor just past the index expression.
+void HCCore::ArrayReadFailed(const XExpr& e, int term) {
+  const int_t& var = global_ints[xnodes_[current_core][e.first].a];
+  pc_ = e.end - 1;
+  if (term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, term, var.size);
+  hcerr("ReadInt: bad offset to globalint (arr)");
+}
+
 SimpleEval SimpleEvaluator(int k0, int cmb, int k1) {
   static const SimpleEval one[3] = {&Eval1<xIMM>, &Eval1<xLOCAL>, &Eval1<xGLOBAL>};
   if (cmb == 0) return one[k0];
@@ -282,7 +306,7 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
     if (cmb == cmbEND) break;
     if (!IsCombiner(cmb)) return -1;
   }
-  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, nullptr};
+  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, 0, nullptr};
   e.call = nodes.size() == 1 && nodes[0].kind == xUCALL && nodes[0].nunary == 0;
   auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
   e.flat = true;
@@ -297,6 +321,16 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
       e.cmb = nodes[1].cmb;
     }
     e.fn = SimpleEvaluator(e.k0, e.cmb, e.k1);
+  } else if (nodes.size() == 1 && nodes[0].kind == xARRAY && nodes[0].count == 1 && nodes[0].nunary == 0) {
+    const XExpr& index = xexprs_[core][xlists_[core][nodes[0].list]];
+    if (index.simple == 1) {
+      const int_t& var = global_ints[nodes[0].a];
+      e.k0 = index.k0;
+      e.a0 = index.a0;
+      e.a1 = var.offset;
+      e.a2 = var.size;
+      e.fn = ArrayEvaluator(e.k0);
+    }
   }
   xnodes_[core].insert(xnodes_[core].end(), nodes.begin(), nodes.end());
   xexprs_[core].push_back(e);
