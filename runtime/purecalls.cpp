@@ -1,6 +1,7 @@
 // Functions that only compute with ints, in a compact form of their decoded statements, and
 // the loop that runs them: a call there pushes a frame of a few words, not a native frame.
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/log.h"
 #include "runtime/decoded.h"
@@ -82,7 +83,7 @@ bool HCCore::BuildPure(PureFn& fn) {
   if (f.codeofs < 0 || f.codeofs > code[core].length() || f.numlocals < 0 || f.numlocals > kStackSize) return false;
   // The statements reachable from the start, each one op; jumps are resolved at the end.
   std::vector<int> offsets{f.codeofs}, next_of, target_of;
-  std::vector<std::pair<int, int>> op_at;  // offset -> op, sorted at the end
+  std::unordered_map<int, int> op_at;  // offset -> op
   auto node_for = [&](const XNode& n, PureNode& out) {
     out = PureNode{n.kind, n.cmb, n.a, nullptr, 0, 0, 0, {}};
     if (n.nunary != 0) return false;
@@ -102,8 +103,7 @@ bool HCCore::BuildPure(PureFn& fn) {
   };
   for (size_t i = 0; i < offsets.size(); i++) {
     const int pos = offsets[i];
-    if (std::any_of(op_at.begin(), op_at.end(), [&](const std::pair<int, int>& e) { return e.first == pos; }))
-      continue;
+    if (op_at.count(pos)) continue;
     if (op_at.size() > 4096) return false;
     const XStmt* st = StmtAt(core, pos);
     PureOp op{};
@@ -151,18 +151,14 @@ bool HCCore::BuildPure(PureFn& fn) {
       fn.nodes.push_back(std::move(nodes));
       op.nodes = fn.nodes.back().data();
     }
-    op_at.push_back({pos, (int)fn.ops.size()});
+    op_at[pos] = (int)fn.ops.size();
     fn.ops.push_back(op);
     next_of.push_back(next);
     target_of.push_back(target);
     if (next >= 0) offsets.push_back(next);
     if (target >= 0) offsets.push_back(target);
   }
-  std::sort(op_at.begin(), op_at.end());
-  auto op_for = [&](int pos) {
-    auto it = std::lower_bound(op_at.begin(), op_at.end(), std::make_pair(pos, -1));
-    return &fn.ops[it->second];
-  };
+  auto op_for = [&](int pos) { return &fn.ops[op_at[pos]]; };
   for (size_t i = 0; i < fn.ops.size(); i++) {
     if (next_of[i] >= 0) fn.ops[i].next = op_for(next_of[i]);
     if (target_of[i] >= 0) fn.ops[i].target = op_for(target_of[i]);
