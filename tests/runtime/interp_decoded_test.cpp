@@ -365,3 +365,30 @@ TEST(InterpDecoded, IntOnlyFunctionsComputeWhatTheStatementLoopComputes) {
   EXPECT_EQ(values[0][6], 8 + 3);
   EXPECT_EQ(values[0][7], 300);
 }
+
+// An error deep in calls the statement loop makes itself (a builtin in each keeps them out of
+// the int-only loop) unwinds every waiting call: the debugger sees none afterwards, and the
+// same interpreter runs the next script from a clean state.
+TEST(InterpDecoded, AnErrorInCallsTheLoopMakesItselfUnwindsThemAll) {
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "int arr[2]; int g; int bad;\n"
+            "int descend(int n) { Log(str(n)); if (n < 1) return arr[n + bad]; return descend(n - 1) + 1; }\n"
+            "void fails() { bad = 5; g = descend(4); }\n"
+            "void works() { bad = 0; g = descend(3) * 10; }\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  Interp in(Bytes(xhc.begin(), xhc.end()));
+  const std::string error = in.Run("fails");
+  EXPECT_EQ(Message(error), "Bad offset on reading array arr (5/2)");
+  EXPECT_NE(error.find("\tdescend - "), std::string::npos) << error;
+  EXPECT_EQ(in.core.call_top, nullptr);
+  EXPECT_TRUE(HCCoreTestAccess::PureFunctions(in.core).empty());
+  in.core.int_sp = in.core.string_sp = in.core.int_base = in.core.string_base = 0;
+  EXPECT_EQ(in.Run("works"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 30);
+}
