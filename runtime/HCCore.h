@@ -91,9 +91,10 @@ struct XCall {
 // arguments. Nothing in them can fail (but for the stacks), call a builtin, load code, set
 // die or be seen by the debugger while they run, so RunPure runs them from this compact form,
 // with frames of a few words.
-// A plain value: one operand (xIMM, xLOCAL or xGLOBAL), or two joined by cmb.
+// A plain value: one operand (xIMM, xLOCAL or xGLOBAL), or two joined by cmb. shape names
+// the commonest forms, evaluated without looking at the rest (PureShape, purecalls.cpp).
 struct PureVal {
-  uint8_t k0, k1, cmb, two;
+  uint8_t k0, k1, cmb, two, shape;
   int32_t a0, a1;
 };
 struct PureNode {

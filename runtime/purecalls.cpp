@@ -26,7 +26,21 @@ enum PureOpKind : uint8_t {
 // A value that neither fails nor calls: plain operands only.
 bool Plain(const XExpr& x) { return x.fn && x.simple != 0; }
 
-PureVal ValueOf(const XExpr& x) { return PureVal{x.k0, x.k1, x.cmb, x.simple == 2, x.a0, x.a1}; }
+enum PureShape : uint8_t {
+  vANY,
+  vLOCAL,           // local a0
+  vLOCALPLUSIMM,    // local a0 + a1, wrapping (a local minus an immediate too, as plus its negation)
+};
+
+PureVal ValueOf(const XExpr& x) {
+  PureVal v{x.k0, x.k1, x.cmb, x.simple == 2, vANY, x.a0, x.a1};
+  if (!v.two && v.k0 == xLOCAL) v.shape = vLOCAL;
+  if (v.two && v.k0 == xLOCAL && v.k1 == xIMM && (v.cmb == cmbADD || v.cmb == cmbSUB)) {
+    v.shape = vLOCALPLUSIMM;
+    if (v.cmb == cmbSUB) v.a1 = (int)(0u - (uint32_t)v.a1);
+  }
+  return v;
+}
 
 }  // namespace
 
@@ -41,6 +55,8 @@ __attribute__((always_inline)) inline int PureCombine(int c, int acc, int x) {
   return Combine(c, acc, x);
 }
 __attribute__((always_inline)) inline int PureEval(const PureVal& v, const int* locals, const int* storage) {
+  if (v.shape == vLOCALPLUSIMM) return (int)((uint32_t)locals[v.a0] + (uint32_t)v.a1);
+  if (v.shape == vLOCAL) return locals[v.a0];
   const int x = PureLoad(v.k0, v.a0, locals, storage);
   return v.two ? PureCombine(v.cmb, x, PureLoad(v.k1, v.a1, locals, storage)) : x;
 }
@@ -183,7 +199,8 @@ void HCCore::RunPure(const PureFn* fn) {
   // The string stack moves with the int stack, at a fixed distance: only the int side is kept.
   const int delta = int_sp - string_sp, above = delta < 0 ? -delta : 0;
   int isp = int_sp, ret = int_return;
-  int depth = 0, k = 0, acc = 0, cur = 0, v;
+  PureFrame* fp = frames;  // the next frame
+  int k = 0, acc = 0, cur = 0, v;
   const PureOp* op = fn->ops.data();
 #define P_DISPATCH() goto* kOps[op->op]
 #define P_NEXT()    \
@@ -266,35 +283,8 @@ P_CALL:
 P_FLAT_NODES:
   for (; k < op->count; k++) {
     const PureNode& n = op->nodes[k];
-    int x;
-    if (n.kind == xUCALL) {
-      const PureFn* callee = n.fn;
-      const int numlocals = n.numlocals;
-      // As the pushes would: the first push without room fails, an int one before its string.
-      if (isp + above > n.limit) {
-        int_sp = isp;
-        string_sp = isp - delta;
-        err(delta >= 0 ? "HCCore::PushInt() Stack overflow" : "HCCore::PushString() Stack overflow!");
-      }
-      int* frame = stack + isp;
-      for (int i = 0; i < n.count; i++) frame[i] = PureEval(n.args[i], locals, storage);
-      for (int i = n.count; i < numlocals; i++) frame[i] = 0;
-      const int ssp = isp - delta;
-      if (string_dirty_ > ssp)
-        for (int i = ssp, top = std::min(string_dirty_, ssp + numlocals); i < top; i++) string_stack[i].std().clear();
-      if (callee->leaf) {
-        ret = PureEval(callee->ops[0].x, frame, storage);
-        x = ret;
-      } else {
-        frames[depth++] = {op, locals, k, acc, cur};
-        locals = frame;
-        isp += numlocals;
-        op = callee->ops.data();
-        P_DISPATCH();
-      }
-    } else {
-      x = PureLoad(n.kind, n.a, locals, storage);
-    }
+    if (n.kind == xUCALL) goto P_CALL_NODE;
+    const int x = PureLoad(n.kind, n.a, locals, storage);
     acc = k == 0 ? x : PureCombine(n.cmb, acc, x);
   }
   v = acc;
@@ -314,10 +304,45 @@ P_FLAT_NODES:
   }
   P_NEXT();
 
+  // Operand k of op is a call: a leaf's value is evaluated in its frame, any other callee's
+  // statements run from here, and its return comes back to P_RET.
+P_CALL_NODE: {
+  const PureNode& n = op->nodes[k];
+  const PureFn* callee = n.fn;
+  const int numlocals = n.numlocals;
+  // As the pushes would: the first push without room fails, an int one before its string.
+  if (isp + above > n.limit) {
+    int_sp = isp;
+    string_sp = isp - delta;
+    err(delta >= 0 ? "HCCore::PushInt() Stack overflow" : "HCCore::PushString() Stack overflow!");
+  }
+  int* frame = stack + isp;
+  if (numlocals == 1 && n.count == 1) {
+    frame[0] = PureEval(n.args[0], locals, storage);
+  } else {
+    for (int i = 0; i < n.count; i++) frame[i] = PureEval(n.args[i], locals, storage);
+    for (int i = n.count; i < numlocals; i++) frame[i] = 0;
+  }
+  const int ssp = isp - delta;
+  if (string_dirty_ > ssp)
+    for (int i = ssp, top = std::min(string_dirty_, ssp + numlocals); i < top; i++) string_stack[i].std().clear();
+  if (callee->leaf) {
+    ret = PureEval(callee->ops[0].x, frame, storage);
+    acc = k == 0 ? ret : PureCombine(n.cmb, acc, ret);
+    k++;
+    goto P_FLAT_NODES;
+  }
+  *fp++ = {op, locals, k, acc, cur};
+  locals = frame;
+  isp += numlocals;
+  op = callee->ops.data();
+  P_DISPATCH();
+}
+
   // The end of a function: of fn, or of a callee, whose frame is popped (as RunFrame pops
   // it) before its caller's value goes on.
 P_RET:
-  if (depth == 0) {
+  if (fp == frames) {
     int_sp = isp;
     string_sp = isp - delta;
     int_return = ret;
@@ -326,7 +351,7 @@ P_RET:
   {
     // Nothing in pure code pushes but its calls, which pop what they push: both stacks stand
     // where the frame's own pushes left them.
-    const PureFrame& f = frames[--depth];
+    const PureFrame& f = *--fp;
     isp = (int)(locals - stack);
     op = f.op;
     k = f.k;
