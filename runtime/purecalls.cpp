@@ -198,6 +198,9 @@ void HCCore::RunPure(const PureFn* fn) {
   int* locals = stack + int_base;
   // The string stack moves with the int stack, at a fixed distance: only the int side is kept.
   const int delta = int_sp - string_sp, above = delta < 0 ? -delta : 0;
+  // Pure code stores no strings: string entries from string_dirty_ up stay empty, so frames
+  // whose int side starts at dirty_top or above need no clearing.
+  const int dirty_top = string_dirty_ + delta;
   int isp = int_sp, ret = int_return;
   PureFrame* fp = frames;  // the next frame
   int k = 0, acc = 0, cur = 0, v;
@@ -288,6 +291,10 @@ P_FLAT_NODES:
     acc = k == 0 ? x : PureCombine(n.cmb, acc, x);
   }
   v = acc;
+  if (op->op == pRETV && op->ret) {
+    ret = v;
+    goto P_RET;
+  }
   switch (op->op) {
     case pIF: op = v ? op->next : op->target; P_DISPATCH();
     case pRETV:
@@ -323,9 +330,10 @@ P_CALL_NODE: {
     for (int i = 0; i < n.count; i++) frame[i] = PureEval(n.args[i], locals, storage);
     for (int i = n.count; i < numlocals; i++) frame[i] = 0;
   }
-  const int ssp = isp - delta;
-  if (string_dirty_ > ssp)
+  if (__builtin_expect(isp < dirty_top, 0)) {
+    const int ssp = isp - delta;
     for (int i = ssp, top = std::min(string_dirty_, ssp + numlocals); i < top; i++) string_stack[i].std().clear();
+  }
   if (callee->leaf) {
     ret = PureEval(callee->ops[0].x, frame, storage);
     acc = k == 0 ? ret : PureCombine(n.cmb, acc, ret);
