@@ -665,7 +665,7 @@ void HCCore::RunBlock(XStmt* st) {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
       &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL,
-      &&L_STRAPPEND, &&L_LEAFLOCAL, &&L_LEAFGLOBAL, &&L_LEAFCALL};
+      &&L_STRAPPEND, &&L_LEAFLOCAL, &&L_LEAFGLOBAL, &&L_LEAFCALL, &&L_LOCALINCLESS};
   uint32_t gen = cache_gen_;
   int next = 0, v;
   // The flat expression being evaluated: its next node, the value so far, the target's value.
@@ -792,6 +792,15 @@ L_LOCALSET:
 L_LOCALINC:
   H3_LOCAL() = Wrap((int64_t)H3_LOCAL() + 1);
   H3_ADVANCE();
+  H3_DISPATCH();
+L_LOCALINCLESS:
+  H3_LOCAL() = Wrap((int64_t)H3_LOCAL() + 1);
+  H3_ADVANCE();
+  if (!kLimited) {
+    // st is the test now (the link Link made this statement for).
+    if (int_stack[int_base + st->x.a0] < st->x.a1) H3_ADVANCE();
+    else H3_JUMP();
+  }
   H3_DISPATCH();
 L_LOCALDEC:
   H3_LOCAL() = Wrap((int64_t)H3_LOCAL() - 1);

@@ -42,6 +42,9 @@ enum XStmtKind : uint8_t {
   // Assignments of a leaf's value and call statements of a leaf, with simple arguments: what
   // sLOCALSET, sGLOBALSET and sCALL do, in place. call: the call; a: as before
   sLEAFLOCAL, sLEAFGLOBAL, sLEAFCALL,
+  // sLOCALINC whose next statement is an sIFLOCALLESS (the step and test of a loop): both run
+  // in one handler (made by Link; with a step limit it runs as sLOCALINC)
+  sLOCALINCLESS,
   kStmtKinds
 };
 

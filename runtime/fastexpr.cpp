@@ -708,6 +708,7 @@ XStmt* HCCore::Link(int core, XStmt* st, bool target) {
   }
   (target ? st->target_st : st->next_st) = next;
   (target ? st->target_pc : st->next_pc) = pos;
+  if (!target && st->kind == sLOCALINC && next->kind == sIFLOCALLESS) st->kind = sLOCALINCLESS;
   pc_ = pos;
   return next;
 }

@@ -392,3 +392,26 @@ TEST(InterpDecoded, AnErrorInCallsTheLoopMakesItselfUnwindsThemAll) {
   EXPECT_EQ(in.Run("works"), "");
   EXPECT_EQ(in.core.GetInt("g"), 30);
 }
+
+// A loop's step and test run as one handler once the loop has run; a step limit set later
+// still counts them as two statements.
+TEST(InterpDecoded, AStepAndTestRunTogetherAreStillTwoStatementsUnderALimit) {
+  ScratchDir dir;
+  WriteFile("system.hc", "int g;\nvoid loop() { int i; while (i < 5) { g = i; i++; } }\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  Interp in(Bytes(xhc.begin(), xhc.end()));
+  ASSERT_EQ(in.Run("loop"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 4);
+  // Each round: the test, g = i, i++ and the jump back; the seventh statement is the second i++.
+  in.core.SetStepLimit(7);
+  EXPECT_EQ(Message(in.Run("loop")), "HCCore::ExecuteBlock() - step limit reached");
+  EXPECT_EQ(in.core.GetInt("g"), 1);
+  in.core.SetStepLimit(0);
+  ASSERT_EQ(in.Run("loop"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 4);
+}
