@@ -1,14 +1,17 @@
-// HC against Lua 5.4: the same five programs in both languages, run in the same process run
-// (Lua as the lua5.4 program), timed as CPU seconds; prints each time and the ratio HC/Lua.
+// HC against Lua 5.4 and LuaJIT's interpreter (luajit -joff): the same five programs in each
+// language, run in the same benchmark run, timed as CPU seconds of bench(); prints each time,
+// the ratios HC/Lua and HC/LuaJIT and the target of each.
 // Each program has a Lua twin of the same shape (while against while, a global function
-// against a global function) and, as a second reference, Lua's fastest idiom.
+// against a global function), which the ratios compare with, and, as a second reference,
+// Lua's fastest idiom, run by both Lua programs.
 //
 //   bench_interp [repeats]   best of `repeats` runs of each (default 3)
-// Both sides run on one CPU, the idlest when the benchmark starts (the Lua programs inherit
+// Every side runs on one CPU, the idlest when the benchmark starts (the Lua programs inherit
 // the affinity): moving between CPUs of a virtual machine changes times by half.
-//   bench_interp --instructions   user-mode instruction counts of both sides instead (perf
-//                                 stat), which repeat exactly where times do not; each side's
-//                                 start-up, measured with an empty bench(), is subtracted
+//   bench_interp --instructions   user-mode instruction counts of every side instead (perf
+//                                 stat, or callgrind where the machine has no counters), which
+//                                 repeat exactly where times do not; each side's start-up,
+//                                 measured with an empty bench(), is subtracted
 #include <sched.h>
 #include <unistd.h>
 
@@ -34,6 +37,8 @@ struct Program {
   const char* hc;        // system.hc: bench() does the work and logs its result
   const char* lua;       // same shape; prints its result, then the seconds
   const char* lua_fast;  // Lua's fastest idiom
+  // The largest ratios HC/Lua and HC/LuaJIT aimed at (same shape).
+  double lua_target, jit_target;
 };
 
 const Program kPrograms[] = {
@@ -41,7 +46,7 @@ const Program kPrograms[] = {
      "int result;\n"
      "void bench() { int i; int s; while (i < 30000000) { s += i % 7; i++; } result = s; }\n",
      "local function bench() local i, s = 0, 0 while i < 30000000 do s = s + i % 7; i = i + 1 end return s end\n",
-     "local function bench() local s = 0 for i = 0, 29999999 do s = s + i % 7 end return s end\n"},
+     "local function bench() local s = 0 for i = 0, 29999999 do s = s + i % 7 end return s end\n", 0.7, 1.0},
     {"fib(30)",
      "int result;\n"
      "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
@@ -49,7 +54,7 @@ const Program kPrograms[] = {
      "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
      "local function bench() return fib(30) end\n",
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-     "local function bench() return fib(30) end\n"},
+     "local function bench() return fib(30) end\n", 0.7, 1.0},
     {"10M calls add(a, b)",
      "int result;\n"
      "int add(int a, int b) { return a + b; }\n"
@@ -57,7 +62,7 @@ const Program kPrograms[] = {
      "function add(a, b) return a + b end\n"
      "local function bench() local i, s = 0, 0 while i < 10000000 do s = add(s, i); i = i + 1 end return s end\n",
      "local function add(a, b) return a + b end\n"
-     "local function bench() local s = 0 for i = 0, 9999999 do s = add(s, i) end return s end\n"},
+     "local function bench() local s = 0 for i = 0, 9999999 do s = add(s, i) end return s end\n", 0.7, 1.0},
     {"array 1M fill+sum x10",
      "int arr[1000000];\nint result;\n"
      "void bench() { int r; int i; int s;\n"
@@ -69,12 +74,14 @@ const Program kPrograms[] = {
      "  i = 0 while i < 1000000 do s = s + arr[i]; i = i + 1 end r = r + 1 end return s end\n",
      "local arr = {}\n"
      "local function bench() local s = 0 for r = 1, 10 do for i = 1, 1000000 do arr[i] = i end\n"
-     "  for i = 1, 1000000 do s = s + arr[i] end end return s end\n"},
-    {"concat 200k chars",
+     "  for i = 1, 1000000 do s = s + arr[i] end end return s end\n", 0.7, 1.0},
+    // Linear in HC, where the text grows in place; quadratic in both Lua programs.
+    {"concat 200k str(i % 10)",
      "string s;\nint result;\n"
-     "void bench() { int i; while (i < 200000) { s = s + \"x\"; i++; } result = len(s); }\n",
-     "local function bench() local s, i = '', 0 while i < 200000 do s = s .. 'x'; i = i + 1 end return #s end\n",
-     "local function bench() local t = {} for i = 1, 200000 do t[i] = 'x' end return #table.concat(t) end\n"},
+     "void bench() { int i; while (i < 200000) { s = s + str(i % 10); i++; } result = len(s); }\n",
+     "local function bench() local s, i = '', 0 while i < 200000 do s = s .. tostring(i % 10); i = i + 1 end return #s end\n",
+     "local function bench() local t = {} for i = 1, 200000 do t[i] = tostring(i % 10) end return #table.concat(t) end\n",
+     0.1, 0.1},
 };
 
 double CpuSeconds() { return (double)clock() / CLOCKS_PER_SEC; }
@@ -106,10 +113,15 @@ void WriteLua(const char* source) {
   fclose(f);
 }
 
-// Runs the Lua program; it prints the result and the CPU seconds of bench().
-double RunLua(const char* source, long long* result) {
+// The two Lua programs: Lua 5.4 and LuaJIT with its compiler off.
+const char* const kLua = "lua5.4";
+const char* const kLuaJIT = "luajit -joff";
+
+// Runs the Lua program under lua (kLua or kLuaJIT); it prints the result and the CPU seconds
+// of bench().
+double RunLua(const char* lua, const char* source, long long* result) {
   WriteLua(source);
-  FILE* p = popen("lua5.4 bench.lua", "r");
+  FILE* p = popen((std::string(lua) + " bench.lua 2>/dev/null").c_str(), "r");
   double t = -1;
   if (!p || fscanf(p, "%lld %lf", result, &t) != 2) t = -1;
   if (p) pclose(p);
@@ -117,20 +129,58 @@ double RunLua(const char* source, long long* result) {
 }
 
 const Program kEmpty = {"empty", "int result;\nvoid bench() { }\n", "local function bench() return 0 end\n",
-                        "local function bench() return 0 end\n"};
+                        "local function bench() return 0 end\n", 0, 0};
 constexpr int kNumPrograms = (int)(sizeof kPrograms / sizeof kPrograms[0]);
 
-// User-mode instructions of a command under perf stat; -1 when perf cannot count them.
-long long CountInstructions(const std::string& command) {
-  std::string line = "perf stat -x, -e instructions:u -- " + command + " 2>&1 >/dev/null";
+// The number on the first output line of a command that contains key; -1 when none does.
+long long CountFromOutput(const std::string& line, const char* key) {
   FILE* p = popen(line.c_str(), "r");
   if (!p) return -1;
   long long count = -1;
   char buf[512];
-  while (fgets(buf, sizeof buf, p))
-    if (strstr(buf, "instructions")) count = atoll(buf);
+  while (fgets(buf, sizeof buf, p)) {
+    const char* at = strstr(buf, key);
+    if (!at || count >= 0) continue;
+    // perf: "123,,instructions:u,..." ("<not supported>,..." without counters); callgrind:
+    // "==1== Collected : 123"
+    const char* digits = at[0] == 'C' ? strchr(at, ':') + 1 : buf;
+    while (*digits == ' ') digits++;
+    if (*digits >= '0' && *digits <= '9') count = atoll(digits);
+  }
   pclose(p);
   return count > 0 ? count : -1;
+}
+
+// User-mode instructions of a command: perf stat where the machine counts them, else
+// callgrind (a virtual machine often has no counters); -1 when neither can.
+long long CountInstructions(const std::string& command) {
+  static int tool = -1;  // 0 perf, 1 callgrind
+  if (tool < 0) {
+    long long perf = CountFromOutput("perf stat -x, -e instructions:u -- true 2>&1", "instructions");
+    tool = perf > 0 ? 0 : 1;
+  }
+  if (tool == 0) return CountFromOutput("perf stat -x, -e instructions:u -- " + command + " 2>&1 >/dev/null", "instructions");
+  return CountFromOutput("valgrind --tool=callgrind --callgrind-out-file=/dev/null " + command + " 2>&1 >/dev/null",
+                         "Collected");
+}
+
+// A ratio with its target: "0.52 (<=0.70)", marked when it misses.
+std::string Ratio(double ratio, double target) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%5.2f (<=%.2f)%s", ratio, target, ratio > target ? " MISS" : "");
+  return buf;
+}
+
+void PrintHeader(const char* unit) {
+  printf("%-26s %9s %9s %-19s %9s %-19s %9s %9s\n", unit, "HC", "Lua", "HC/Lua", "LuaJIT", "HC/LuaJIT", "Lua fast",
+         "JIT fast");
+}
+
+void PrintRow(const Program& p, double hc_v, double lua_v, double jit_v, double lua_fast, double jit_fast) {
+  printf("%-26s %9.3f %9.3f %-19s %9.3f %-19s %9.3f %9.3f\n", p.name, hc_v, lua_v,
+         Ratio(hc_v / lua_v, p.lua_target).c_str(), jit_v, Ratio(hc_v / jit_v, p.jit_target).c_str(), lua_fast,
+         jit_fast);
+  fflush(stdout);
 }
 
 int CountAll() {
@@ -139,23 +189,22 @@ int CountAll() {
   if (n <= 0) return 1;
   self[n] = 0;
   auto hc_count = [&](int i) { return CountInstructions(std::string(self) + " --hc " + std::to_string(i)); };
-  auto lua_count = [&](const char* source) {
+  auto lua_count = [&](const char* lua, const char* source) {
     WriteLua(source);
-    return CountInstructions("lua5.4 bench.lua");
+    return CountInstructions(std::string(lua) + " bench.lua");
   };
-  const long long hc_base = hc_count(-1), lua_base = lua_count(kEmpty.lua);
-  if (hc_base < 0 || lua_base < 0) {
-    printf("perf stat cannot count instructions here\n");
+  const long long hc_base = hc_count(-1), lua_base = lua_count(kLua, kEmpty.lua),
+                  jit_base = lua_count(kLuaJIT, kEmpty.lua);
+  if (hc_base < 0 || lua_base < 0 || jit_base < 0) {
+    printf("neither perf stat nor callgrind counts instructions here (or lua5.4 or luajit is missing)\n");
     return 1;
   }
-  printf("%-24s %12s %12s %8s %12s %8s\n", "program (M instructions)", "HC", "Lua", "HC/Lua", "Lua fast", "HC/fast");
+  PrintHeader("program (G instructions)");
   for (int i = 0; i < kNumPrograms; i++) {
-    const double hc_m = (hc_count(i) - hc_base) / 1e6;
-    const double lua_m = (lua_count(kPrograms[i].lua) - lua_base) / 1e6;
-    const double fast_m = (lua_count(kPrograms[i].lua_fast) - lua_base) / 1e6;
-    printf("%-24s %12.1f %12.1f %8.2f %12.1f %8.2f\n", kPrograms[i].name, hc_m, lua_m, hc_m / lua_m, fast_m,
-           hc_m / fast_m);
-    fflush(stdout);
+    const Program& p = kPrograms[i];
+    auto g = [](long long count, long long base) { return (count - base) / 1e9; };
+    PrintRow(p, g(hc_count(i), hc_base), g(lua_count(kLua, p.lua), lua_base), g(lua_count(kLuaJIT, p.lua), jit_base),
+             g(lua_count(kLua, p.lua_fast), lua_base), g(lua_count(kLuaJIT, p.lua_fast), jit_base));
   }
   return 0;
 }
@@ -235,23 +284,26 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  printf("%-24s %10s %10s %8s %12s %8s\n", "program", "HC s", "Lua s", "HC/Lua", "Lua fast s", "HC/fast");
+  PrintHeader("program (CPU seconds)");
   for (const Program& p : kPrograms) {
-    double hc_best = 1e9, lua_best = 1e9, fast_best = 1e9;
+    double hc_best = 1e9;
+    double best[4] = {1e9, 1e9, 1e9, 1e9};  // Lua, LuaJIT, each same shape then fast
     int hc_result = 0;
-    long long lua_result = 0, fast_result = 0;
     for (int i = 0; i < repeats; i++) {
       hc_best = std::min(hc_best, RunHC(p, &hc_result));
-      lua_best = std::min(lua_best, RunLua(p.lua, &lua_result));
-      fast_best = std::min(fast_best, RunLua(p.lua_fast, &fast_result));
+      long long lua_result = 0;
+      const char* const sources[4] = {p.lua, p.lua, p.lua_fast, p.lua_fast};
+      const char* const luas[4] = {kLua, kLuaJIT, kLua, kLuaJIT};
+      for (int k = 0; k < 4; k++) {
+        double t = RunLua(luas[k], sources[k], &lua_result);
+        best[k] = t < 0 ? -1 : std::min(best[k], t);
+      }
     }
-    if (lua_best < 0) {
-      printf("%-24s %10.3f  (lua5.4 did not run)\n", p.name, hc_best);
+    if (best[0] < 0 || best[1] < 0) {
+      printf("%-26s %9.3f  (lua5.4 or luajit did not run)\n", p.name, hc_best);
       continue;
     }
-    printf("%-24s %10.3f %10.3f %8.2f %12.3f %8.2f\n", p.name, hc_best, lua_best, hc_best / lua_best, fast_best,
-           hc_best / fast_best);
-    fflush(stdout);
+    PrintRow(p, hc_best, best[0], best[1], best[2], best[3]);
   }
   if (system(("rm -rf " + std::string(tmpl)).c_str()) != 0) return 1;
   return 0;

@@ -324,6 +324,32 @@ void HCCore::ResolveStringInto(std::string& out) {
   }
 }
 
+// The rest of a string expression whose first operand is target, from pc_ = from (just past
+// that operand), appended to target itself: what the fold gives, since none of the operands
+// can read or change target (DecodeAppend made sure). A failure leaves target as it was.
+void HCCore::AppendInPlace(std::string& target, int from) {
+  const size_t old_size = target.size();
+  pc_ = from;
+  try {
+    for (;;) {
+      int c = GrabC();
+      if (c == sopEND) return;
+      if (c != sopCONCAT) hcerr("HCCore::ResolveString() - Unknown string operator %d", c);
+      ProcessString(target);
+      if (__builtin_expect(target.size() > kMaxStringLength, 0)) {
+        target.resize(old_size);
+        hcerr("HCCore::ResolveString() - string too long (more than %d characters)", kMaxStringLength);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    target.resize(old_size);
+    hcerr("HCCore::ResolveString() - not enough memory for the string");
+  } catch (...) {
+    target.resize(old_size);
+    throw;
+  }
+}
+
 // Appends the value of the next string operand to out.
 void HCCore::ProcessString(std::string& out) {
   int src = GrabC();
@@ -399,13 +425,16 @@ void HCCore::ProcessString(std::string& out) {
 // ---------------------------------------------------------------------------------------
 // Statements.
 
-void HCCore::HandleAssign() {
+// A string assignment whose value starts with its own target (DecodeAppend) appends the
+// rest of the value to the target, from the offset append_from past that first operand.
+void HCCore::HandleAssign(int append_from) {
   int category = GrabC();
   switch (category) {
     case catSTRGLOBAL: {
       int offset = StringVar(GrabD()).offset;
       if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
       if (offset < 0 || offset >= string_storage_size) hcerr("HCCore::HandleAssign() - bad offset to hc_strings (var)");
+      if (append_from >= 0) return AppendInPlace(string_storage[offset].std(), append_from);
       string value = ResolveString();
       string_storage[offset] = std::move(value);
       return;
@@ -415,6 +444,7 @@ void HCCore::HandleAssign() {
       int offset = (int)((uint32_t)var.offset + (uint32_t)ArrayOffset(var, false));
       if (GrabC() != asgSET) hcerr("HC execution error: Corrupt string assignment");
       if (offset < 0 || offset >= string_storage_size) hcerr("HandleAssign: bad offset to hc_strings (arr)");
+      if (append_from >= 0) return AppendInPlace(string_storage[offset].std(), append_from);
       string value = ResolveString();
       string_storage[offset] = std::move(value);
       return;
@@ -423,6 +453,10 @@ void HCCore::HandleAssign() {
       int index = GrabD();
       if (GrabC() != asgSET) hcerr("HCCore::HandleAssign() - Corrupt string assignment");
       if ((unsigned)index > kMaxLocalString) hcerr("HandleAssign: bad offset to local strings");
+      if (append_from >= 0) {
+        MarkStringSlot(string_base + index);
+        return AppendInPlace(string_stack[string_base + index].std(), append_from);
+      }
       string value = ResolveString();
       MarkStringSlot(string_base + index);
       string_stack[string_base + index] = std::move(value);
@@ -618,6 +652,11 @@ bool HCCore::WalkStatement() {
 // after the statements that may call; with a step limit (kLimited) before every statement.
 // A call may also drop the decoded statements (code loaded): the handlers of those
 // statements keep what they need in locals and look the next statement up again.
+//
+// Without a step limit, the script calls of flat expressions in the same core are made by the
+// loop itself (L_FLAT): the caller's state waits in pending_, the callee's statements run
+// here, and its end (L_EXIT) pops the frame and resumes the expression, so recursion takes no
+// native stack. Every other call runs a loop of its own, which ends at its own entry depth.
 template <bool kLimited>
 void HCCore::RunBlock(XStmt* st) {
   // A block runs in one core: calls switch cores and switch back.
@@ -625,14 +664,28 @@ void HCCore::RunBlock(XStmt* st) {
   static void* const kLabels[kStmtKinds] = {
       &&L_RETURN,   &&L_GOTO,      &&L_IF,        &&L_RETVALUE,  &&L_LOCALSET,  &&L_LOCALINC,
       &&L_LOCALDEC, &&L_LOCALADD,  &&L_LOCALSUB,  &&L_GLOBALSET, &&L_GLOBALINC, &&L_GLOBALDEC,
-      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL};
+      &&L_GLOBALADD, &&L_GLOBALSUB, &&L_SETARRAY, &&L_SETARRAY1, &&L_WALK,     &&L_IFLOCALLESS, &&L_CALL,
+      &&L_STRAPPEND, &&L_LEAFLOCAL, &&L_LEAFGLOBAL, &&L_LEAFCALL, &&L_LOCALINCLESS};
   uint32_t gen = cache_gen_;
-  int next, v;
+  int next = 0, v;
+  // The flat expression being evaluated: its next node, the value so far, the target's value.
+  int fk = 0, facc = 0, fcur = 0;
+  const int base = pending_depth_;
+  // An error unwinding the loop (tests throw) leaves no waiting calls behind.
+  struct Unwind {
+    HCCore& h;
+    int depth;
+    const CallFrame* top;
+    ~Unwind() {
+      h.pending_depth_ = depth;
+      h.call_top = top;
+    }
+  } unwind{*this, base, call_top};
 
 #define H3_DISPATCH()                                                                                  \
   do {                                                                                                 \
     if (kLimited) {                                                                                    \
-      if (die) return;                                                                                 \
+      if (die) goto L_EXIT;                                                                            \
       if (steps_left_ > 0 && --steps_left_ == 0) hcerr("HCCore::ExecuteBlock() - step limit reached"); \
     }                                                                                                  \
     goto* kLabels[st->kind];                                                                           \
@@ -665,10 +718,18 @@ void HCCore::RunBlock(XStmt* st) {
     } else {                            \
       advance;                          \
     }                                   \
-    if (die) return;                    \
+    if (die) goto L_EXIT;               \
     H3_DISPATCH();                      \
   } while (0)
 #define H3_SIMPLE() (st->x.fn(*this, st->x))
+  // A flat expression the loop evaluates itself, with its calls.
+#define H3_FLAT()                  \
+  do {                             \
+    if (!kLimited && st->flat) {   \
+      fk = 0;                      \
+      goto L_FLAT;                 \
+    }                              \
+  } while (0)
 
   if (die) return;
   if (!st) st = StmtAt(core, pc_);
@@ -676,7 +737,7 @@ void HCCore::RunBlock(XStmt* st) {
 
 L_RETURN:
   pc_ = st->next;
-  return;
+  goto L_EXIT;
 L_GOTO:
   H3_JUMP();
   H3_DISPATCH();
@@ -686,6 +747,7 @@ L_IF:
     else H3_JUMP();
     H3_DISPATCH();
   } else {
+    H3_FLAT();
     const int target = st->target;
     v = H3_VALUE();
     if (v) H3_AFTER_CALL(H3_ADVANCE(), next);
@@ -700,15 +762,16 @@ L_RETVALUE:
     int_return = H3_SIMPLE();
     if (!kLimited && st->op) {
       pc_ = st->next + 1;
-      return;
+      goto L_EXIT;
     }
     H3_ADVANCE();
     H3_DISPATCH();
   }
+  H3_FLAT();
   int_return = H3_VALUE();
   if (!kLimited && st->op && gen == cache_gen_ && !die) {
     pc_ = next + 1;
-    return;
+    goto L_EXIT;
   }
   H3_AFTER_CALL(H3_ADVANCE(), next);
 
@@ -721,6 +784,7 @@ L_LOCALSET:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    H3_FLAT();
     int* slot = &H3_LOCAL();
     *slot = H3_VALUE();
     H3_AFTER_CALL(H3_ADVANCE(), next);
@@ -728,6 +792,15 @@ L_LOCALSET:
 L_LOCALINC:
   H3_LOCAL() = Wrap((int64_t)H3_LOCAL() + 1);
   H3_ADVANCE();
+  H3_DISPATCH();
+L_LOCALINCLESS:
+  H3_LOCAL() = Wrap((int64_t)H3_LOCAL() + 1);
+  H3_ADVANCE();
+  if (!kLimited) {
+    // st is the test now (the link Link made this statement for).
+    if (int_stack[int_base + st->x.a0] < st->x.a1) H3_ADVANCE();
+    else H3_JUMP();
+  }
   H3_DISPATCH();
 L_LOCALDEC:
   H3_LOCAL() = Wrap((int64_t)H3_LOCAL() - 1);
@@ -740,6 +813,8 @@ L_LOCALADD:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    fcur = H3_LOCAL();
+    H3_FLAT();
     int* slot = &H3_LOCAL();
     const int cur = *slot;
     *slot = Wrap((int64_t)cur + H3_VALUE());
@@ -752,12 +827,13 @@ L_LOCALSUB:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    fcur = H3_LOCAL();
+    H3_FLAT();
     int* slot = &H3_LOCAL();
     const int cur = *slot;
     *slot = Wrap((int64_t)cur - H3_VALUE());
     H3_AFTER_CALL(H3_ADVANCE(), next);
   }
-#undef H3_LOCAL
 
   // Globals: a call may load system code and replace the storage, so after one the value
   // goes through the checked write, as the byte walk's.
@@ -774,6 +850,7 @@ L_GLOBALSET:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    H3_FLAT();
     const int a = st->a;
     v = H3_VALUE();
     H3_STORE_GLOBAL(a, v);
@@ -793,6 +870,8 @@ L_GLOBALADD:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    fcur = H3_GLOBAL();
+    H3_FLAT();
     const int a = st->a, cur = H3_GLOBAL();
     v = H3_VALUE();
     H3_STORE_GLOBAL(a, Wrap((int64_t)cur + v));
@@ -804,13 +883,13 @@ L_GLOBALSUB:
     H3_ADVANCE();
     H3_DISPATCH();
   } else {
+    fcur = H3_GLOBAL();
+    H3_FLAT();
     const int a = st->a, cur = H3_GLOBAL();
     v = H3_VALUE();
     H3_STORE_GLOBAL(a, Wrap((int64_t)cur - v));
     H3_AFTER_CALL(H3_ADVANCE(), next);
   }
-#undef H3_GLOBAL
-#undef H3_STORE_GLOBAL
 
 L_SETARRAY:
   next = st->next;
@@ -829,15 +908,227 @@ L_SETARRAY1: {
 }
 L_CALL:
   next = st->next;
+  if (!kLimited) {
+    fk = -1;
+    goto L_FLAT_CALL;
+  }
   CallStatement(core, st->call);
   H3_AFTER_CALL(H3_ADVANCE(), next);
+L_STRAPPEND:
+  pc_ = st->oppos;
+  HandleAssign(st->target);
+  H3_ADVANCE();
+  H3_DISPATCH();
+  // A leaf's value, evaluated in its frame, where nothing else needs doing: the call was
+  // decoded in this generation, its frame has room, and there is no step limit.
+#define H3_LEAF(store)                                                                             \
+  do {                                                                                             \
+    const XNode& n = st->call;                                                                     \
+    const XCall& c = *n.call;                                                                      \
+    const int frame_int = int_sp, frame_string = string_sp;                                        \
+    if (kLimited || n.gen != cache_gen_ || (unsigned)frame_int > (unsigned)c.limit ||              \
+        (unsigned)frame_string > (unsigned)c.limit)                                                \
+      goto L_LEAF_SLOW;                                                                            \
+    int* frame = int_stack + frame_int;                                                            \
+    for (int i = 0; i < c.count; i++) frame[i] = c.args[i].fn(*this, c.args[i]);                  \
+    for (int i = c.count; i < c.numlocals; i++) frame[i] = 0;                                      \
+    if (string_dirty_ > frame_string)                                                              \
+      for (int i = frame_string, top = std::min(string_dirty_, frame_string + c.numlocals); i < top; \
+           i++)                                                                                    \
+        string_stack[i].std().clear();                                                             \
+    const int saved_int_base = int_base;                                                           \
+    int_base = frame_int;                                                                          \
+    if (!die) int_return = c.first->x.fn(*this, c.first->x);                                       \
+    int_base = saved_int_base;                                                                     \
+    store;                                                                                         \
+    H3_ADVANCE();                                                                                  \
+    H3_DISPATCH();                                                                                 \
+  } while (0)
+L_LEAFLOCAL:
+  next = st->next;
+  H3_LEAF(int_stack[int_base + st->a] = int_return);
+L_LEAFGLOBAL:
+  next = st->next;
+  H3_LEAF(int_storage[st->a] = int_return);
+L_LEAFCALL:
+  next = st->next;
+  H3_LEAF((void)0);
+L_LEAF_SLOW: {
+  // As the statement it was: CallFlat makes the call.
+  const int kind = st->kind, a = st->a;
+  v = CallFlat(core, st->call);
+  if (kind == sLEAFLOCAL) int_stack[int_base + a] = v;
+  else if (kind == sLEAFGLOBAL) H3_STORE_GLOBAL(a, v);
+  H3_AFTER_CALL(H3_ADVANCE(), next);
+}
+#undef H3_LEAF
 L_WALK:
-  if (WalkStatement()) return;
+  if (WalkStatement()) goto L_EXIT;
   gen = cache_gen_;
   st = StmtAt(core, pc_);
-  if (die) return;
+  if (die) goto L_EXIT;
   H3_DISPATCH();
 
+  // The flat expression of st, from its node fk with the value facc so far (fk 0: from the
+  // start). A call node either waits here for its callee or is made by CallFlat.
+L_FLAT:
+  facc = 0;
+L_FLAT_NODES: {
+  const XExpr& e = xexprs_[core][st->expr];
+  const int first = e.first, count = e.count;
+  for (; fk < count; fk++) {
+    const XNode* n = &xnodes_[core][first + fk];
+    if (n->kind == xUCALL) goto L_FLAT_CALL;
+    const int x = Load(n->kind, n->a);
+    facc = fk == 0 ? x : Combine(n->cmb, facc, x);
+  }
+  pc_ = e.end;
+  next = st->next;
+  v = facc;
+}
+  // The statement's end, with the value v.
+  switch (st->kind) {
+    case sIF:
+      if (v) H3_AFTER_CALL(H3_ADVANCE(), next);
+      H3_AFTER_CALL(H3_JUMP(), st->target);
+    case sRETVALUE:
+      int_return = v;
+      if (st->op && gen == cache_gen_ && !die) {
+        pc_ = next + 1;
+        goto L_EXIT;
+      }
+      break;
+    // (Quicken may have made a leaf statement of it while its value was evaluated.)
+    case sLOCALSET:
+    case sLEAFLOCAL: H3_LOCAL() = v; break;
+    case sLOCALADD: H3_LOCAL() = Wrap((int64_t)fcur + v); break;
+    case sLOCALSUB: H3_LOCAL() = Wrap((int64_t)fcur - v); break;
+    case sGLOBALSET:
+    case sLEAFGLOBAL: H3_STORE_GLOBAL(st->a, v); break;
+    case sGLOBALADD: H3_STORE_GLOBAL(st->a, Wrap((int64_t)fcur + v)); break;
+    default: H3_STORE_GLOBAL(st->a, Wrap((int64_t)fcur - v)); break;
+  }
+  H3_AFTER_CALL(H3_ADVANCE(), next);
+
+  // The call of node fk of st's expression, or of the call statement st (fk -1).
+L_FLAT_CALL: {
+  const XNode* n = fk < 0 ? &st->call : &xnodes_[core][xexprs_[core][st->expr].first + fk];
+  XCall& c = *const_cast<XCall*>(n->call);
+  if (!c.first) {
+    Settle(c);  // decoding the callee may move the node table
+    n = fk < 0 ? &st->call : &xnodes_[core][xexprs_[core][st->expr].first + fk];
+  }
+  const int numlocals = c.numlocals, frame_int = int_sp, frame_string = string_sp;
+  if (!c.here || n->gen != cache_gen_ || std::max((unsigned)frame_int, (unsigned)frame_string) > (unsigned)c.limit) {
+    if (c.leaf && fk <= 0 && n->gen == cache_gen_) Quicken(core, *st, *n);
+    if (fk < 0) {
+      CallStatement(core, *n);
+      H3_AFTER_CALL(H3_ADVANCE(), next);
+    }
+    const int cmb = n->cmb;
+    const int x = CallFlat(core, *n);
+    facc = fk == 0 ? x : Combine(cmb, facc, x);
+    fk++;
+    goto L_FLAT_NODES;
+  }
+  // As CallFlat: each argument lands where its push would, before the next is evaluated.
+  int* frame = int_stack + frame_int;
+  const XExpr* arg = c.args;
+  const int count = c.count;
+  for (int i = 0; i < count; i++, arg++) frame[i] = arg->fn(*this, *arg);
+  for (int i = count; i < numlocals; i++) frame[i] = 0;
+  if (string_dirty_ > frame_string)
+    for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
+      string_stack[i].std().clear();
+  if (c.pure) {
+    // The callee runs to its end in RunPure; nothing there can be seen from outside, so it
+    // needs no frame in call_top, and die and the decoded forms stay as they are.
+    const int saved_int_base = int_base, saved_string_base = string_base;
+    int_sp = frame_int + numlocals;
+    string_sp = frame_string + numlocals;
+    int_base = frame_int;
+    string_base = frame_string;
+    if (!die) RunPure(c.pure);
+    if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
+      int_sp = frame_int;
+      string_sp = frame_string;
+    } else {
+      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+      int_sp -= numlocals;
+      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+      string_sp -= numlocals;
+    }
+    int_base = saved_int_base;
+    string_base = saved_string_base;
+    pc_ = n->end;
+    if (fk < 0) H3_AFTER_CALL(H3_ADVANCE(), next);
+    facc = fk == 0 ? int_return : Combine(n->cmb, facc, int_return);
+    fk++;
+    goto L_FLAT_NODES;
+  }
+  Pending& p = pending_[pending_depth_++];
+  p.st = st;
+  p.k = fk;
+  p.acc = facc;
+  p.cur = fcur;
+  p.gen = gen;
+  p.int_base = int_base;
+  p.string_base = string_base;
+  p.numlocals = numlocals;
+  p.frame = {c.core, c.index, core, n->end, call_top};
+  call_top = &p.frame;
+  int_sp = frame_int + numlocals;
+  string_sp = frame_string + numlocals;
+  int_base = frame_int;
+  string_base = frame_string;
+  pc_ = c.start;
+  st = c.first;
+  gen = cache_gen_;
+  if (die) goto L_EXIT;
+  H3_DISPATCH();
+}
+
+  // The end of the block: of the loop, or of a callee waiting in pending_ above base, whose
+  // frame is popped (as RunFrame pops it) before its caller's expression goes on.
+L_EXIT:
+  if (pending_depth_ == base) return;
+  {
+    const Pending& p = pending_[--pending_depth_];
+    const int numlocals = p.numlocals;
+    if (__builtin_expect(int_sp == int_base + numlocals && string_sp == string_base + numlocals, 1)) {
+      int_sp = int_base;
+      string_sp = string_base;
+    } else {
+      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+      int_sp -= numlocals;
+      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+      string_sp -= numlocals;
+    }
+    call_top = p.frame.caller;
+    if (p.gen != cache_gen_) RefreshCode();
+    pc_ = p.frame.return_pc;
+    int_base = p.int_base;
+    string_base = p.string_base;
+    st = p.st;
+    fk = p.k;
+    facc = p.acc;
+    fcur = p.cur;
+    gen = p.gen;
+  }
+  if (fk < 0) {
+    next = st->next;
+    H3_AFTER_CALL(H3_ADVANCE(), next);
+  }
+  {
+    const XNode& n = xnodes_[core][xexprs_[core][st->expr].first + fk];
+    facc = fk == 0 ? int_return : Combine(n.cmb, facc, int_return);
+  }
+  fk++;
+  goto L_FLAT_NODES;
+
+#undef H3_LOCAL
+#undef H3_GLOBAL
+#undef H3_STORE_GLOBAL
 #undef H3_DISPATCH
 #undef H3_GO
 #undef H3_ADVANCE
@@ -845,6 +1136,7 @@ L_WALK:
 #undef H3_VALUE
 #undef H3_AFTER_CALL
 #undef H3_SIMPLE
+#undef H3_FLAT
 }
 
 template void HCCore::RunBlock<false>(XStmt*);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,20 +61,67 @@ struct XExpr {
   // Every operand an immediate, local or global, or a script call whose arguments are all
   // simple, none with unary sources: evaluated by the statement loop itself (EvalFlat).
   bool flat;
-  int32_t a0, a1;
-  int (*fn)(const HCCore&, const XExpr&);  // the evaluator made for this shape
+  // simple: the operands. An element of a one-dimensional int array at a plain index (simple
+  // 0, k0 the index's kind): a0 the index operand, a1 the array's storage offset, a2 its size.
+  int32_t a0, a1, a2;
+  // The evaluator made for this shape; set for the shapes whose evaluation cannot call (only
+  // an array element can fail, and reports as the byte walk does).
+  int (*fn)(const HCCore&, const XExpr&);
 };
+struct PureFn;
 // A script call of a flat expression, settled when it was decoded: the callee's frame and
 // start, and copies of its simple argument expressions. Valid while the decoded forms of
 // its node's generation are: every change of the function tables drops those.
 struct XCall {
   static constexpr int kMaxArgs = 4;
   int32_t core, index, numlocals, start, count;
-  XStmt* first;  // the statement at start; null: not looked up yet
+  int32_t limit;       // the highest stack pointer that leaves room for the frame
+  int32_t from_core;   // the core of the expression that calls
+  XStmt* first;  // the statement at start; null: not looked up yet (Settle)
   // The function only returns a simple value (its first statement returns one and the
   // return follows): nothing in it can fail, call or be observed while it runs.
   bool leaf;
+  bool here;  // not a leaf, in the caller's core: the statement loop makes it itself
+  const PureFn* pure;  // the callee in pure form (PureFor), or null
   XExpr args[kMaxArgs];
+};
+
+// Functions that only compute with ints ("pure"): every statement has a plain or flat int
+// value, and every call in them reaches a pure function of the same core with plain
+// arguments. Nothing in them can fail (but for the stacks), call a builtin, load code, set
+// die or be seen by the debugger while they run, so RunPure runs them from this compact form,
+// with frames of a few words.
+// A plain value: one operand (xIMM, xLOCAL or xGLOBAL), or two joined by cmb. shape names
+// the commonest forms, evaluated without looking at the rest (PureShape, purecalls.cpp).
+struct PureVal {
+  uint8_t k0, k1, cmb, two, shape;
+  int32_t a0, a1;
+};
+struct PureNode {
+  uint8_t kind;  // xIMM, xLOCAL, xGLOBAL or xUCALL
+  uint8_t cmb;
+  int32_t a;
+  // xUCALL: the callee, its frame and its arguments
+  const PureFn* fn;
+  int32_t numlocals, limit, count;
+  PureVal args[XCall::kMaxArgs];
+};
+struct PureOp {
+  uint8_t op;   // PureOpKind (runtime/purecalls.cpp)
+  uint8_t ret;  // a returned value whose return follows
+  int32_t a, b;
+  const PureOp* next;
+  const PureOp* target;
+  const PureNode* nodes;  // a flat value: its operands; count 0: the value is x
+  int32_t count;
+  PureVal x;
+};
+struct PureFn {
+  int32_t core, index, numlocals;
+  int8_t state = 0;   // 0 being built, 1 pure, -1 not
+  bool leaf = false;  // it only returns a plain value
+  std::vector<PureOp> ops;
+  std::deque<std::vector<PureNode>> nodes;  // each op's operands; ops point into them
 };
 // Statements decoded once per code offset: the common ones whose decoding cannot fail, and
 // for every other offset a statement that runs the byte walk there.
@@ -141,6 +189,8 @@ class HCCore {
   bool FunctionExists(const char* name) const;
 
   int ReadInt(int category, int index, int arg);
+  // The error of a decoded array element read (an XExpr with a2) whose index term was bad.
+  [[noreturn]] __attribute__((noinline, cold)) void ArrayReadFailed(const XExpr& e, int term);
   void WriteInt(int category, int index, int arg, int value);
 
   // An execution error: the message, ": \n\n" and the location of the running code.
@@ -248,7 +298,12 @@ class HCCore {
   int ProcessOperand();
   void ProcessString(std::string& out);
   void ResolveStringInto(std::string& out);
-  void HandleAssign();
+  void HandleAssign(int append_from = -1);
+  void AppendInPlace(std::string& target, int from);
+  bool DecodeAppend(int core, int pos, int p, int category, int number, XStmt& st);
+  bool PureExpr(int core, int id) const;
+  bool PureString(int core, int& p, int depth, int target_local, int target_offset, bool expression);
+  bool PureInt(int core, int& p, int depth);
   bool HandleSwitch();
   void HandleLibFunc();
   void HandleUserFuncCall();
@@ -258,6 +313,8 @@ class HCCore {
   void CallDecoded(int caller_core, const XNode& node);
   void CallNode(int caller_core, const XNode& node);
   int CallFlat(int caller_core, const XNode& node);
+  void Settle(XCall& c);
+  void Quicken(int core, XStmt& st, const XNode& node);
   int EvalFlat(int core, int id);
 
   // Shared pieces of the readers.
@@ -293,6 +350,36 @@ class HCCore {
 
   template <bool kLimited>
   void RunBlock(XStmt* first);
+  // A script call of a flat expression that the statement loop makes itself: the caller's
+  // statement and the state of its expression wait here while the callee's statements run in
+  // the same loop, and the callee's return resumes them.
+  struct Pending {
+    XStmt* st;        // the caller's statement (kept while any block runs)
+    int32_t k;        // the node of the call; -1: a call statement
+    int32_t acc, cur;  // the value so far; the target's value before the statement
+    uint32_t gen;     // the caller's generation of the decoded forms
+    int32_t int_base, string_base;  // the caller's frame
+    int32_t numlocals;              // the callee's
+    CallFrame frame;
+  };
+  static constexpr int kMaxPending = kStackSize;
+  const PureFn* PureFor(int core, int index);
+  bool BuildPure(PureFn& fn);
+  void RunPure(const PureFn* fn);
+  // The pure form of each function (index + 1 into pures_; -1: none), built on first use.
+  std::vector<int32_t> pure_index_[kCores];
+  std::deque<PureFn> pures_[kCores];
+  std::vector<PureFn*> pure_session_;  // built in the outermost PureFor running
+  int pure_depth_ = 0;
+  bool pure_failed_ = false;
+  struct PureFrame {
+    const PureOp* op;
+    int* locals;
+    int32_t k, acc, cur;
+  };
+  std::unique_ptr<PureFrame[]> pure_frames_{new PureFrame[kStackSize + 1]};
+  std::unique_ptr<Pending[]> pending_{new Pending[kMaxPending]};
+  int pending_depth_ = 0;
   bool WalkStatement();
   XStmt* DecodeStmt(int core, int pos);
   bool DecodeStmtAt(int core, int pos, XStmt& st);

@@ -36,6 +36,15 @@ enum XStmtKind : uint8_t {
   sWALK,       // the byte walk runs the statement
   sIFLOCALLESS,  // as sIF, on x: a local below an immediate (x.a0 < x.a1)
   sCALL,       // call: a script call with simple arguments, made as CallFlat makes it
+  // A string assignment whose value starts with its target and reads it nowhere else: the
+  // rest is appended in place. oppos: just past opASSIGN; target: just past the first operand
+  sSTRAPPEND,
+  // Assignments of a leaf's value and call statements of a leaf, with simple arguments: what
+  // sLOCALSET, sGLOBALSET and sCALL do, in place. call: the call; a: as before
+  sLEAFLOCAL, sLEAFGLOBAL, sLEAFCALL,
+  // sLOCALINC whose next statement is an sIFLOCALLESS (the step and test of a loop): both run
+  // in one handler (made by Link; with a step limit it runs as sLOCALINC)
+  sLOCALINCLESS,
   kStmtKinds
 };
 
@@ -51,6 +60,7 @@ inline int HCCore::Load(int kind, int a) const {
 // shape from a template, so that evaluating it takes no decisions.
 using SimpleEval = int (*)(const HCCore&, const XExpr&);
 SimpleEval SimpleEvaluator(int k0, int cmb, int k1);
+SimpleEval ArrayEvaluator(int index_kind);
 
 __attribute__((always_inline)) inline int HCCore::Eval(int core, int id) {
   const XExpr& e = xexprs_[core][id];
@@ -170,6 +180,18 @@ inline void HCCore::CallNode(int caller_core, const XNode& node) {
   else CallDecoded(caller_core, node);
 }
 
+// Looks up the first statement of a flat call's callee, which tells how it is made.
+inline void HCCore::Settle(XCall& c) {
+  c.first = StmtAt(c.core, c.start);
+  // (A value of plain operands: an array element could fail, and would report in the caller.)
+  c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1 && c.first->x.simple != 0;
+  // Each frame the loop makes itself takes a stack entry at least, so pending_ has room for
+  // as many as the stacks.
+  c.here = !c.leaf && c.core == c.from_core && c.numlocals > 0;
+  // Only the loop without a step limit runs pure forms (the limit counts every statement).
+  if (c.here && steps_left_ <= 0) c.pure = PureFor(c.core, c.index);
+}
+
 // CallDecoded for a call of a flat expression, as the statement loop runs it: when the call
 // was decoded in this generation and its whole frame has room, the arguments are written
 // straight into the frame; otherwise CallNode makes it (CallDecoded reports an overflow
@@ -192,10 +214,7 @@ __attribute__((always_inline)) inline int HCCore::CallFlat(int caller_core, cons
   for (int i = count; i < numlocals; i++) frame[i] = 0;
   for (int i = frame_string, top = std::min(string_dirty_, frame_string + numlocals); i < top; i++)
     string_stack[i].std().clear();
-  if (!c.first) {
-    c.first = StmtAt(c.core, c.start);
-    c.leaf = c.first->kind == sRETVALUE && !c.first->calls && c.first->op == 1;
-  }
+  if (!c.first) Settle(c);
   pc_ = end;
   const int saved_int_base = int_base, saved_string_base = string_base;
   // A leaf's value is its return expression, evaluated in its frame, unless die keeps its

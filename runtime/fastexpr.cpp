@@ -87,6 +87,30 @@ const std::array<SimpleEval, kCombiners> kEval2[3][3] = {
      RowFor<xGLOBAL, xGLOBAL>(std::make_integer_sequence<int, kCombiners>())},
 };
 
+// An element of a one-dimensional int array at a plain index: the term checked against the
+// array's size, the element against the storage, as the byte walk checks them.
+template <int K>
+int EvalArray1(const HCCore& h, const XExpr& e) {
+  const int term = LoadK<K>(h, e.a0);
+  const int offset = (int)((uint32_t)e.a1 + (uint32_t)term);
+  if (__builtin_expect(term >= e.a2 || (unsigned)offset >= (unsigned)h.int_storage_size, 0))
+    const_cast<HCCore&>(h).ArrayReadFailed(e, term);
+  return h.int_storage[offset];
+}
+
+SimpleEval ArrayEvaluator(int k) {
+  static const SimpleEval forms[3] = {&EvalArray1<xIMM>, &EvalArray1<xLOCAL>, &EvalArray1<xGLOBAL>};
+  return forms[k];
+}
+
+// The location is the byte walk's: the cursor just past the index expression.
+void HCCore::ArrayReadFailed(const XExpr& e, int term) {
+  const int_t& var = global_ints[xnodes_[current_core][e.first].a];
+  pc_ = e.end - 1;
+  if (term >= var.size) hcerr("Bad offset on reading array %s (%d/%d)", var.name, term, var.size);
+  hcerr("ReadInt: bad offset to globalint (arr)");
+}
+
 SimpleEval SimpleEvaluator(int k0, int cmb, int k1) {
   static const SimpleEval one[3] = {&Eval1<xIMM>, &Eval1<xLOCAL>, &Eval1<xGLOBAL>};
   if (cmb == 0) return one[k0];
@@ -97,10 +121,13 @@ void HCCore::ClearExprCache() {
   for (int core = 0; core < kCores; core++) {
     xindex_[core].clear();
     sindex_[core].clear();
-    xstmts_[core].clear();
     cache_gen_++;
-    // Running code (a builtin that loads code) may hold decoded forms: they stay.
+    // Running code (a builtin that loads code) may hold decoded forms, statements too (the
+    // calls waiting in the statement loop): they stay, unreachable from the indexes.
+    pure_index_[core].clear();
     if (active_ == 0) {
+      pures_[core].clear();
+      xstmts_[core].clear();
       xnodes_[core].clear();
       xexprs_[core].clear();
       xlists_[core].clear();
@@ -163,7 +190,7 @@ bool HCCore::MakeFlatCall(int core, XNode& n) {
   if (n.nunary != 0 || n.kind != xUCALL || n.count > XCall::kMaxArgs) return false;
   const function_t& f = functions[n.a][n.b];
   if (f.numlocals < n.count || f.numlocals > kStackSize) return false;
-  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, nullptr, false, {}};
+  XCall c{n.a, n.b, f.numlocals, f.codeofs, n.count, kStackSize - f.numlocals, core, nullptr, false, false, nullptr, {}};
   for (int i = 0; i < n.count; i++) {
     c.args[i] = xexprs_[core][xlists_[core][n.list + i]];
     if (!c.args[i].fn) return false;
@@ -279,7 +306,7 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
     if (cmb == cmbEND) break;
     if (!IsCombiner(cmb)) return -1;
   }
-  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, nullptr};
+  XExpr e{(int32_t)xnodes_[core].size(), (int32_t)nodes.size(), p, 0, 0, 0, 0, false, false, 0, 0, 0, nullptr};
   e.call = nodes.size() == 1 && nodes[0].kind == xUCALL && nodes[0].nunary == 0;
   auto plain = [](const XNode& n) { return n.nunary == 0 && (n.kind == xIMM || n.kind == xLOCAL || n.kind == xGLOBAL); };
   e.flat = true;
@@ -294,6 +321,16 @@ int HCCore::DecodeExpr(int core, int pos, int depth) {
       e.cmb = nodes[1].cmb;
     }
     e.fn = SimpleEvaluator(e.k0, e.cmb, e.k1);
+  } else if (nodes.size() == 1 && nodes[0].kind == xARRAY && nodes[0].count == 1 && nodes[0].nunary == 0) {
+    const XExpr& index = xexprs_[core][xlists_[core][nodes[0].list]];
+    if (index.simple == 1) {
+      const int_t& var = global_ints[nodes[0].a];
+      e.k0 = index.k0;
+      e.a0 = index.a0;
+      e.a1 = var.offset;
+      e.a2 = var.size;
+      e.fn = ArrayEvaluator(e.k0);
+    }
   }
   xnodes_[core].insert(xnodes_[core].end(), nodes.begin(), nodes.end());
   xexprs_[core].push_back(e);
@@ -503,6 +540,8 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
           st.count = var.dimcount;
           xlists_[core].insert(xlists_[core].end(), ids.begin(), ids.end());
         }
+      } else if (category == catSTRGLOBAL || category == catSTRARRAY || category == catSTRLOCAL) {
+        return DecodeAppend(core, pos, p, category, number, st);
       } else {
         return false;
       }
@@ -520,6 +559,143 @@ bool HCCore::DecodeStmtAt(int core, int pos, XStmt& st) {
   return true;
 }
 
+// Whether an int expression can neither call, fail differently when run twice, nor read a
+// string: only immediates, locals, globals and int arrays.
+bool HCCore::PureExpr(int core, int id) const {
+  const XExpr& e = xexprs_[core][id];
+  for (int k = 0; k < e.count; k++) {
+    const XNode& n = xnodes_[core][e.first + k];
+    switch (n.kind) {
+      case xIMM:
+      case xLOCAL:
+      case xGLOBAL: break;
+      case xGROUP:
+        if (!PureExpr(core, n.a)) return false;
+        break;
+      case xARRAY:
+        for (int i = 0; i < n.count; i++)
+          if (!PureExpr(core, xlists_[core][n.list + i])) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool HCCore::PureInt(int core, int& p, int depth) {
+  const int id = DecodeExpr(core, p, depth + 1);
+  if (id < 0 || !PureExpr(core, id)) return false;
+  p = xexprs_[core][id].end;
+  return true;
+}
+
+// One string operand at p (a whole string expression when `expression`) that can neither
+// call nor read the target: a local string target_local (or -1), the global string at
+// storage offset target_offset (-1: a local target; -2: an array element, which may be any
+// string of the storage).
+bool HCCore::PureString(int core, int& p, int depth, int target_local, int target_offset, bool expression) {
+  const Reader r{code[core].data(), code[core].length()};
+  if (depth > kMaxDecodeDepth) return false;
+  if (expression) {
+    for (;;) {
+      if (!PureString(core, p, depth + 1, target_local, target_offset, false)) return false;
+      int op;
+      if (!r.Byte(p, op)) return false;
+      if (op == sopEND) return true;
+      if (op != sopCONCAT) return false;
+    }
+  }
+  int src, d;
+  if (!r.Byte(p, src)) return false;
+  // A global read is safe when it cannot be the target: a scalar at another offset.
+  auto other_global = [&](int number, bool array) {
+    if (number < 0 || number >= (int)global_strings.size() || target_offset == -2) return false;
+    const string_t& var = global_strings[number];
+    if (array && var.dimcount != 0) return false;
+    return var.offset >= 0 && var.offset < string_storage_size && var.offset != target_offset;
+  };
+  switch (src) {
+    case strLITERAL: {
+      const void* nul = memchr(r.bytes + p, 0, r.len - p);
+      if (!nul) return false;
+      p = (int)(static_cast<const uint8_t*>(nul) - r.bytes) + 1;
+      return true;
+    }
+    case strLOCAL: return r.D(p, d) && (unsigned)d <= kMaxLocalString && d != target_local;
+    case strGLOBAL:
+    case strARRAY: return r.D(p, d) && other_global(d, src == strARRAY);
+    case strINT: return PureInt(core, p, depth);
+    case strLEFT:
+    case strRIGHT:
+    case strMID:
+      if (!PureString(core, p, depth + 1, target_local, target_offset, true) || !PureInt(core, p, depth)) return false;
+      return src != strMID || PureInt(core, p, depth);
+    default: return false;
+  }
+}
+
+// A string assignment (category, variable or local number, p just past them) whose value
+// starts with the target and whose other operands can neither call nor read the target:
+// appending them to the target in place gives what the fold gives. Array elements qualify
+// when their index expressions are the same bytes and pure (the same element both times).
+bool HCCore::DecodeAppend(int core, int pos, int p, int category, int number, XStmt& st) {
+  const Reader r{code[core].data(), code[core].length()};
+  int target_local = -1, target_offset = -1, index_from = p, index_to = p;
+  if (category == catSTRLOCAL) {
+    if ((unsigned)number > kMaxLocalString) return false;
+    target_local = number;
+  } else {
+    if (number < 0 || number >= (int)global_strings.size()) return false;
+    const string_t& var = global_strings[number];
+    if (category == catSTRGLOBAL || var.dimcount == 0) {
+      if (var.offset < 0 || var.offset >= string_storage_size) return false;
+      target_offset = var.offset;
+    } else {
+      target_offset = -2;
+      for (int i = 0; i < var.dimcount; i++)
+        if (!PureInt(core, p, 0)) return false;
+      index_to = p;
+    }
+  }
+  int op, src, d;
+  if (!r.Byte(p, op) || op != asgSET || !r.Byte(p, src) || !r.D(p, d)) return false;
+  if (target_offset == -2) {
+    const int n = index_to - index_from;
+    if (src != strARRAY || d != number || r.len - p < n || memcmp(r.bytes + p, r.bytes + index_from, n) != 0) return false;
+    p += n;
+  } else if (target_offset == -1) {
+    if (src != strLOCAL || d != target_local) return false;
+  } else {
+    if (src != strGLOBAL && src != strARRAY) return false;
+    if (d < 0 || d >= (int)global_strings.size() || global_strings[d].offset != target_offset) return false;
+    if (src == strARRAY && global_strings[d].dimcount != 0) return false;
+  }
+  const int from = p;
+  for (;;) {
+    if (!r.Byte(p, op)) return false;
+    if (op == sopEND) break;
+    if (op != sopCONCAT || !PureString(core, p, 0, target_local, target_offset, false)) return false;
+  }
+  st.kind = sSTRAPPEND;
+  st.oppos = pos + 1;
+  st.target = from;
+  st.next = p;
+  return true;
+}
+
+// A statement whose whole value is one call of a leaf (node, with simple arguments) becomes
+// the leaf statement of its kind, once the callee is known to be one.
+void HCCore::Quicken(int core, XStmt& st, const XNode& node) {
+  if (st.kind == sCALL) {
+    st.kind = sLEAFCALL;
+    return;
+  }
+  const XExpr& e = xexprs_[core][st.expr];
+  if (e.count != 1 || !e.call || (st.kind != sLOCALSET && st.kind != sGLOBALSET)) return;
+  st.kind = st.kind == sLOCALSET ? sLEAFLOCAL : sLEAFGLOBAL;
+  st.call = node;
+}
+
 // Looks up and remembers the statement that follows st (or that its jump reaches), past
 // up to a few jump statements: they can neither fail nor call, so only a step limit could
 // tell (and the loop with a limit does not use the links). Moves pc_ there.
@@ -532,6 +708,7 @@ XStmt* HCCore::Link(int core, XStmt* st, bool target) {
   }
   (target ? st->target_st : st->next_st) = next;
   (target ? st->target_pc : st->next_pc) = pos;
+  if (!target && st->kind == sLOCALINC && next->kind == sIFLOCALLESS) st->kind = sLOCALINCLESS;
   pc_ = pos;
   return next;
 }

@@ -2,8 +2,11 @@
 // reloaded or patched after it ran, die after decoded calls, step limits, and frame reuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bytecode/plugins.h"
 #include "compiler/HCCompiler.h"
+#include "runtime/core_access.h"
 #include "runtime/hc_asm.h"
 #include "support/fixtures.h"
 
@@ -309,4 +312,106 @@ TEST(InterpDecoded, LocalBelowImmediateBranchesAsTheSignedComparison) {
       }
     }
   }
+}
+
+// Int-only functions run in a loop of their own (recursion, mutual recursion, statements
+// without a return value, globals); the same program under a step limit, which makes every
+// call through the statement loop, gives the same values. A builtin anywhere below a call
+// keeps it out of that loop, and the stacks still end deep recursion.
+TEST(InterpDecoded, IntOnlyFunctionsComputeWhatTheStatementLoopComputes) {
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "int g; int h; int r1; int r2; int r3; int r4; int r5; int r6;\n"
+            "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+            "int even(int n) { if (n == 0) return 1; return odd(n - 1); }\n"
+            "int odd(int n) { if (n == 0) return 0; return even(n - 1); }\n"
+            "int sum3(int a, int b, int c) { int t; string unused; t = a * 100 + b * 10 + c; g += t; return t; }\n"
+            "int twice(int a) { return a * 2; }\n"
+            "int loop(int n) { int i; int s; while (i < n) { s += sum3(i, i + 1, i % 3) - fib(i % 5); "
+            "s -= twice(i); i++; }\n  for (i = 0; i < 3; i++) { h--; g -= 1; } return s; }\n"
+            "int noret(int n) { g = n; }\n"
+            "int viaret(int n) { h = noret(n) + 1; twice(n); return h + noret(2); }\n"
+            "int logs(int n) { Log(\"logged\"); return n; }\n"
+            "int mixed(int n) { return fib(n) + deeper(n); }\n"
+            "int deeper(int n) { if (n > 0) return deeper(n - 1); return logs(3); }\n"
+            "int deep(int n) { if (n < 1) return 0; return deep(n - 1) + 1; }\n"
+            "void autoexec() { r1 = fib(15); r2 = even(11) * 10 + odd(7); r3 = loop(20); r4 = viaret(5);\n"
+            "  r5 = mixed(6); r6 = deep(300); }\n"
+            "void toodeep() { r6 = deep(2000); }\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  const char* const globals[] = {"g", "h", "r1", "r2", "r3", "r4", "r5", "r6"};
+  std::vector<int> values[2];
+  for (int limited = 0; limited < 2; limited++) {
+    Interp in(Bytes(xhc.begin(), xhc.end()));
+    if (limited) in.core.SetStepLimit(100000000);
+    ASSERT_EQ(in.Run("autoexec"), "");
+    for (const char* name : globals) values[limited].push_back(in.core.GetInt(name));
+    std::vector<std::string> pure = HCCoreTestAccess::PureFunctions(in.core);
+    std::sort(pure.begin(), pure.end());
+    // Under a step limit every call runs through the statement loop.
+    const std::vector<std::string> all = {"deep", "even", "fib", "loop", "noret", "odd", "sum3", "twice", "viaret"};
+    EXPECT_EQ(pure, limited ? std::vector<std::string>() : all);
+    EXPECT_EQ(in.Run("toodeep"), "HCCore::PushInt() Stack overflow");
+    EXPECT_EQ(in.core.call_top, nullptr);
+  }
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(values[0][2], 610);
+  EXPECT_EQ(values[0][3], 0 * 10 + 1);
+  EXPECT_EQ(values[0][6], 8 + 3);
+  EXPECT_EQ(values[0][7], 300);
+}
+
+// An error deep in calls the statement loop makes itself (a builtin in each keeps them out of
+// the int-only loop) unwinds every waiting call: the debugger sees none afterwards, and the
+// same interpreter runs the next script from a clean state.
+TEST(InterpDecoded, AnErrorInCallsTheLoopMakesItselfUnwindsThemAll) {
+  ScratchDir dir;
+  WriteFile("system.hc",
+            "int arr[2]; int g; int bad;\n"
+            "int descend(int n) { Log(str(n)); if (n < 1) return arr[n + bad]; return descend(n - 1) + 1; }\n"
+            "void fails() { bad = 5; g = descend(4); }\n"
+            "void works() { bad = 0; g = descend(3) * 10; }\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  Interp in(Bytes(xhc.begin(), xhc.end()));
+  const std::string error = in.Run("fails");
+  EXPECT_EQ(Message(error), "Bad offset on reading array arr (5/2)");
+  EXPECT_NE(error.find("\tdescend - "), std::string::npos) << error;
+  EXPECT_EQ(in.core.call_top, nullptr);
+  EXPECT_TRUE(HCCoreTestAccess::PureFunctions(in.core).empty());
+  in.core.int_sp = in.core.string_sp = in.core.int_base = in.core.string_base = 0;
+  EXPECT_EQ(in.Run("works"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 30);
+}
+
+// A loop's step and test run as one handler once the loop has run; a step limit set later
+// still counts them as two statements.
+TEST(InterpDecoded, AStepAndTestRunTogetherAreStillTwoStatementsUnderALimit) {
+  ScratchDir dir;
+  WriteFile("system.hc", "int g;\nvoid loop() { int i; while (i < 5) { g = i; i++; } }\n");
+  {
+    HCCompiler compiler(true);
+    ASSERT_TRUE(compiler.CompileAll()) << compiler.errmsg;
+    compiler.ExportSystemXHC();
+  }
+  std::string xhc = ReadFile("system.xhc");
+  Interp in(Bytes(xhc.begin(), xhc.end()));
+  ASSERT_EQ(in.Run("loop"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 4);
+  // Each round: the test, g = i, i++ and the jump back; the seventh statement is the second i++.
+  in.core.SetStepLimit(7);
+  EXPECT_EQ(Message(in.Run("loop")), "HCCore::ExecuteBlock() - step limit reached");
+  EXPECT_EQ(in.core.GetInt("g"), 1);
+  in.core.SetStepLimit(0);
+  ASSERT_EQ(in.Run("loop"), "");
+  EXPECT_EQ(in.core.GetInt("g"), 4);
 }
