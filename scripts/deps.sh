@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev zlib1g-dev libpng-dev
-      libjpeg-dev libgif-dev libgtest-dev libbenchmark-dev lua5.4 clang libclang-rt-dev)
+      libjpeg-dev libgif-dev libgtest-dev libbenchmark-dev lua5.4 clang libclang-rt-dev
+      libpugixml-dev nlohmann-json3-dev libzstd-dev tiled)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
