@@ -204,7 +204,11 @@ class Importer {
                " tiles, the map " + std::to_string(m_.tilewidth) + "x" + std::to_string(m_.tileheight) +
                "; every tileset must have the map's tile size");
       if (ts.offsetx || ts.offsety) w_.add(ts.file + ": " + what + ": its tile offset is ignored");
-      for (const TiledTile& t : ts.tiles) s.described[t.id] = &t;
+      for (const TiledTile& t : ts.tiles) {
+        s.described[t.id] = &t;
+        for (const TiledProperty& p : t.props)
+          WarnOnce(ts.file + ": " + what + ": unknown tile property " + p.name + " (ignored)");
+      }
       PropReader props(ts.props, ts.file, what, output_dir_);
       s.obstruction = props.Bool("obstruction", false);
       props.ReportUnknown(w_);
