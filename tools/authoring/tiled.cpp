@@ -72,7 +72,7 @@ std::vector<unsigned char> DecodeBase64(const std::string& text, const std::stri
       ended = true;
       continue;
     }
-    if (ended || value[c] < 0) Fail(where + ": layer data is not valid base64");
+    if (ended || value[c] < 0) Fail(where + ": its data is not valid base64");
     acc = acc << 6 | (uint32_t)value[c];
     bits += 6;
     if (bits >= 8) {
@@ -103,7 +103,7 @@ std::vector<unsigned char> Inflate(const std::vector<unsigned char>& in, bool gz
   }
   inflateEnd(&z);
   if (out.size() <= limit && rc != Z_STREAM_END)
-    Fail(where + ": layer data is not a complete " + (gzip ? "gzip" : "zlib") + " stream (damaged or cut short)");
+    Fail(where + ": its data is not a complete " + (gzip ? "gzip" : "zlib") + " stream (damaged or cut short)");
   return out;
 }
 
@@ -123,7 +123,7 @@ std::vector<unsigned char> Unzstd(const std::vector<unsigned char>& in, size_t l
     if (rc != 0 && src.pos == src.size && dst.pos < dst.size) break;  // cut short
   }
   ZSTD_freeDStream(z);
-  if (out.size() <= limit && rc != 0) Fail(where + ": layer data is not a complete zstd stream");
+  if (out.size() <= limit && rc != 0) Fail(where + ": its data is not a complete zstd stream (damaged or cut short)");
   return out;
 }
 
