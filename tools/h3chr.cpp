@@ -80,7 +80,7 @@ struct Spec {
   int bpp = 24;
   bool key_given = false;
   uint8_t key[3] = {};
-  std::string source;  // where the strands came from, for the loader's messages
+  std::string strand_source[8], idle_source[4];  // where each came from, for the messages
 };
 
 void FrameSize(const std::string& v, Spec& s, const std::string& where) {
@@ -102,9 +102,14 @@ void Idle(const std::string& v, Spec& s, const std::string& where) {
   size_t eq = v.find('=');
   if (eq == std::string::npos) {
     int n = Number(v, where);
-    for (int& i : s.idle) i = n;
+    for (int d = 0; d < 4; d++) {
+      s.idle[d] = n;
+      s.idle_source[d] = where;
+    }
   } else {
-    s.idle[Dir(v.substr(0, eq), where, 4)] = Number(v.substr(eq + 1), where);
+    int d = Dir(v.substr(0, eq), where, 4);
+    s.idle[d] = Number(v.substr(eq + 1), where);
+    s.idle_source[d] = where;
   }
 }
 
@@ -124,13 +129,15 @@ void Setting(const std::string& key, std::istringstream& words, Spec& s, const s
     s.hot_given = true;
   } else if (key == "idle") {
     words >> a >> b;
-    s.idle[Dir(a, where, 4)] = Number(b, where);
+    int d = Dir(a, where, 4);
+    s.idle[d] = Number(b, where);
+    s.idle_source[d] = where;
   } else if (key == "walk") {
     words >> a;
     int d = Dir(a, where, 8);
     std::getline(words >> std::ws, b);
     s.strands[d] = b;
-    s.source = where.substr(0, where.rfind(':'));
+    s.strand_source[d] = where;
   } else if (key == "bpp") {
     words >> a;
     s.bpp = Number(a, where);
@@ -186,8 +193,9 @@ int Build(int argc, char** argv) {
     } else if (opt == "--walk") {
       size_t eq = v.find('=');
       if (eq == std::string::npos) Fail(where + ": give DIR=STRAND, such as down=F0W10F1W10");
-      s.strands[Dir(v.substr(0, eq), where, 8)] = v.substr(eq + 1);
-      s.source = where;
+      int d = Dir(v.substr(0, eq), where, 8);
+      s.strands[d] = v.substr(eq + 1);
+      s.strand_source[d] = where;
     } else if (opt == "--bpp") {
       s.bpp = Number(v, where);
     } else if (opt == "--transparent") {
@@ -238,26 +246,31 @@ int Build(int argc, char** argv) {
   Note(notes, s.sheet, warnings);
 
   std::vector<unsigned char> bytes = h3::WriteCHR(chr);
-  // The loader's own rules and messages decide what is a sound sprite (the strands above
-  // all). It takes any frame numbers, though, and drawing one the sprite lacks ends the
-  // game, so those are checked here.
-  std::string where = s.source.empty() ? out : s.source;
-  std::unique_ptr<h3::CHR> loaded;
-  try {
-    TempFile temp(bytes);
-    loaded.reset(new h3::CHR(temp.path()));
-  } catch (const h3::FatalError& e) {
-    Fail(where + ": " + e.what());
+  // The loader's own rules and messages decide what is a sound sprite, the strands above
+  // all: each strand is tried alone first, so the message names where the bad one came from.
+  for (int d = 0; d < 8; d++) {
+    if (chr.strands[d].empty()) continue;
+    h3::CHRData one = chr;
+    for (int k = 0; k < 8; k++)
+      if (k != d) one.strands[k].clear();
+    TempFile temp(h3::WriteCHR(one));
+    EngineCall(s.strand_source[d] + ": ", [&] { h3::CHR check(temp.path()); });
   }
+  std::unique_ptr<h3::CHR> loaded;
+  {
+    TempFile temp(bytes);
+    EngineCall(out + ": ", [&] { loaded.reset(new h3::CHR(temp.path())); });
+  }
+  // The loader takes any frame numbers; drawing one the sprite lacks ends the game.
   for (int d = 0; d < 4; d++)
     if (chr.idle[d] < 0 || chr.idle[d] >= count)
-      Fail(where + ": idle frame " + std::to_string(chr.idle[d]) + " (facing " + kDirs[d] + ") is not one of the " +
-           std::to_string(count) + " frames");
+      Fail((s.idle_source[d].empty() ? out : s.idle_source[d]) + ": idle frame " + std::to_string(chr.idle[d]) +
+           " (facing " + kDirs[d] + ") is not one of the " + std::to_string(count) + " frames");
   for (int d = 0; d < 8; d++)
     for (int f : loaded->strand[kDirNumber[d]])
       if (f < 0 || f >= count)
-        Fail(where + ": walk " + kDirs[d] + " shows frame " + std::to_string(f) + ", which is not one of the " +
-             std::to_string(count) + " frames");
+        Fail(s.strand_source[d] + ": walk " + kDirs[d] + " shows frame " + std::to_string(f) +
+             ", which is not one of the " + std::to_string(count) + " frames");
   for (const std::string& w : warnings.lines) fprintf(stderr, "warning: %s\n", w.c_str());
   WriteFileWhole(out, bytes);
   printf("%s: %d frames of %dx%d, %d bpp\n", out.c_str(), count, s.framew, s.frameh, s.bpp);
@@ -266,11 +279,7 @@ int Build(int argc, char** argv) {
 
 // The sprite as the loader sees it, at 32 bits per pixel (so its pixels read back exactly).
 std::unique_ptr<h3::CHR> Load(const std::string& path) {
-  try {
-    return std::unique_ptr<h3::CHR>(new h3::CHR(path.c_str()));
-  } catch (const h3::FatalError& e) {
-    Fail(path + ": " + e.what());
-  }
+  return EngineCall(path + ": ", [&] { return std::unique_ptr<h3::CHR>(new h3::CHR(path.c_str())); });
 }
 
 int Dump(int argc, char** argv) {

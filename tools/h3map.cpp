@@ -106,6 +106,7 @@ struct Checker {
     auto it = loaded.find(Lower(file));
     if (it != loaded.end()) return it->second;
     std::string message;
+    QuietStderr quiet;
     try {
       T thing(file.c_str());
     } catch (const h3::FatalError& e) {
@@ -132,9 +133,9 @@ struct Checker {
   void Map(h3::HCCompiler& cc, const std::string& file) {
     h3::MAPData m;
     try {
-      h3::ReadMAP(file.c_str(), m);
-    } catch (const h3::FatalError& e) {
-      Problem(file + ": " + e.what());
+      EngineCall(file + ": ", [&] { h3::ReadMAP(file.c_str(), m); });
+    } catch (const ToolError& e) {
+      Problem(e.what());
       return;
     }
     if (m.tilesetfile.empty()) {
@@ -191,11 +192,8 @@ int Check(int argc, char** argv) {
   h3::cfg_Init("halda.cfg");
   for (const char* key : {"mount1", "mount2", "mount3"})
     if (h3::cfg_KeyPresent(key)) {
-      try {
-        h3::MountVFile(h3::cfg_GetKeyValue(key));
-      } catch (const h3::FatalError& e) {
-        Fail(std::string("halda.cfg: ") + key + " " + h3::cfg_GetKeyValue(key) + ": " + e.what());
-      }
+      EngineCall(std::string("halda.cfg: ") + key + " " + h3::cfg_GetKeyValue(key) + ": ",
+                 [&] { h3::MountVFile(h3::cfg_GetKeyValue(key)); });
     }
   Checker c;
   h3::HCCompiler cc(true);
@@ -226,17 +224,12 @@ int Render(int argc, char** argv) {
     name = fs::path(map_path).filename().string();
   }
   if (!folder.empty() && chdir(folder.c_str()) != 0) Fail(folder + ": cannot enter the game folder");
-  h3::MAP* map;
-  try {
-    map = new h3::MAP(name.c_str());
-  } catch (const h3::FatalError& e) {
-    Fail(map_path + ": " + e.what());
-  }
+  h3::MAP* map = EngineCall(map_path + ": ", [&] { return new h3::MAP(name.c_str()); });
   if ((int64_t)map->w * 16 * map->h * 16 > (int64_t)1 << 28) Fail(map_path + ": the map is too large to draw as one picture");
   h3::image dest(map->w * 16, map->h * 16);
   h3::screen = &dest;  // entities draw onto the screen
   h3::xwin = h3::ywin = 0;
-  map->render(0, 0, &dest);
+  EngineCall(map_path + ": ", [&] { map->render(0, 0, &dest); });
   Picture pic(dest.width, dest.height);
   for (int y = 0; y < dest.height; y++)
     for (int x = 0; x < dest.width; x++) {

@@ -169,11 +169,9 @@ int Build(int argc, char** argv) {
   vsp.animations = spec.animations;
   std::vector<unsigned char> bytes = h3::WriteVSP(vsp);
   // The loader's own checks decide what is a sound tileset.
-  try {
+  {
     TempFile temp(bytes);
-    h3::VSP check(temp.path());
-  } catch (const h3::FatalError& e) {
-    Fail((spec.anim_source.empty() ? out : spec.anim_source) + ": " + e.what());
+    EngineCall((spec.anim_source.empty() ? out : spec.anim_source) + ": ", [&] { h3::VSP check(temp.path()); });
   }
   for (const std::string& w : warnings.lines) fprintf(stderr, "warning: %s\n", w.c_str());
   WriteFileWhole(out, bytes);
@@ -186,11 +184,7 @@ int Build(int argc, char** argv) {
 struct Loaded {
   std::unique_ptr<h3::VSP> vsp;
   explicit Loaded(const std::string& path) {
-    try {
-      vsp.reset(new h3::VSP(path.c_str()));
-    } catch (const h3::FatalError& e) {
-      Fail(path + ": " + e.what());
-    }
+    EngineCall(path + ": ", [&] { vsp.reset(new h3::VSP(path.c_str())); });
   }
 };
 

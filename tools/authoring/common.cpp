@@ -3,6 +3,7 @@
 #include "tools/authoring/common.h"
 
 #include <png.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,24 @@ TempFile::TempFile(const std::vector<unsigned char>& bytes) {
 }
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
+
+QuietStderr::QuietStderr() {
+  fflush(stderr);
+  saved_ = dup(2);
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, 2);
+    close(null);
+  }
+}
+
+QuietStderr::~QuietStderr() {
+  fflush(stderr);
+  if (saved_ >= 0) {
+    dup2(saved_, 2);
+    close(saved_);
+  }
+}
 
 void InitEngine32() {
   h3::err_SetHandler(h3::err_ThrowHandler);

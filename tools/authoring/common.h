@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
+
 namespace h3tools {
 
 // A refused input: the text is one line that names the file and the problem.
@@ -59,6 +61,30 @@ class TempFile {
  private:
   std::string path_;
 };
+
+// While it lives, standard error goes nowhere: the engine's fatal-error path writes its
+// message there before it throws, and the tools report it themselves, naming the file.
+class QuietStderr {
+ public:
+  QuietStderr();
+  ~QuietStderr();
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// Runs an engine call; its fatal error becomes a ToolError with `prefix` before the message.
+template <class F>
+auto EngineCall(const std::string& prefix, F f) -> decltype(f()) {
+  QuietStderr quiet;
+  try {
+    return f();
+  } catch (const h3::FatalError& e) {
+    throw ToolError(prefix + e.what());
+  }
+}
 
 // The engine's drawing table at 32 bits per pixel, so that loaders convert pixels exactly
 // (0x00RRGGBB) and fatal errors throw h3::FatalError instead of ending the process.
