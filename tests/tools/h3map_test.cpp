@@ -66,6 +66,7 @@ TEST_F(H3Map, ImportRefusesBadInputInOneLineAndLeavesTheOutputsAlone) {
       {"m.tmx", Map("9"), "m.tmx: layer \"ground\" cell (2, 1): tile id 9 belongs to no tileset"},
       {"m.tmx", Map("1", wrong_type), "m.tmx: object 1: property chance must be an int, not float"},
       {"m.tmj", "{\"width\": 3,", "m.tmj: not a well-formed JSON file"},
+      {"m.tmj", "{\"width\": 1e999}", "m.tmj: not a well-formed JSON file"},  // a number beyond a double
       {"m.tmj", "{\"type\": \"map\", \"width\": 3, \"height\": 2, \"tilewidth\": 16, \"tileheight\": 16, \"infinite\": true}",
        "m.tmj: the map is infinite; switch Infinite off"},
   };

@@ -603,6 +603,8 @@ json ParseJSON(const std::string& file, const std::string& text) {
     return json::parse(text);
   } catch (const json::parse_error& e) {
     Fail(file + ": not a well-formed JSON file (byte " + std::to_string(e.byte) + ")");
+  } catch (const json::exception& e) {
+    Fail(file + ": not a well-formed JSON file (" + e.what() + ")");
   }
 }
 

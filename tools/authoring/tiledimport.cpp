@@ -22,6 +22,7 @@ constexpr int kMaxTileSide = 256;   // pixels of a Tiled tile, so each one cuts 
 constexpr int kMaxEngineTiles = 65536;  // layer cells hold 16-bit tile numbers
 constexpr int kMaxObsTiles = 256;       // obstruction cells are bytes
 constexpr int kMaxZones = 65536;        // zone cells are 16-bit
+constexpr int64_t kMaxCells = int64_t(1) << 24;  // 16x16-pixel cells of a map or layer
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -177,6 +178,9 @@ class Importer {
              " cells of 16x16 pixels; at most 65535 fit either way");
     W_ = m_.w * kx_;
     H_ = m_.h * ky_;
+    if ((int64_t)W_ * H_ > kMaxCells)
+      Refuse("the map is " + std::to_string(W_) + "x" + std::to_string(H_) + " cells of 16x16 pixels; at most " +
+             std::to_string(kMaxCells) + " cells are imported");
   }
 
   // ---- Tilesets
@@ -358,9 +362,8 @@ class Importer {
       list += (list.empty() ? "" : ", ") + std::to_string(f.duration);
     }
     long ticks = std::lround(total / n * o_.gamerate / 1000.0);
-    std::string flipped = h || v || d ? " (flipped)" : "";
     if (!equal)
-      WarnOnce(what + flipped + ": frame durations differ (" + list + " ms); every frame shows for " +
+      WarnOnce(what + ": frame durations differ (" + list + " ms); every frame shows for " +
                std::to_string(std::max(ticks, 2L)) + " ticks at gamerate " + std::to_string(o_.gamerate));
     if (ticks < 2) {
       WarnOnce(what + ": frames of " + std::to_string((int)std::lround(total / n)) + " ms are shorter than 2 ticks at gamerate " +
@@ -457,7 +460,8 @@ class Importer {
     out.parallaxx = f.parallaxx;
     out.parallaxy = f.parallaxy;
     out.lucent = (int)std::lround(std::min(std::max(1.0 - f.opacity, 0.0), 1.0) * 100);
-    if ((int64_t)l.w * kx_ > 65535 || (int64_t)l.h * ky_ > 65535) Refuse("layer " + Quoted(l.name) + " is too large");
+    if ((int64_t)l.w * kx_ > 65535 || (int64_t)l.h * ky_ > 65535 || (int64_t)l.w * kx_ * l.h * ky_ > kMaxCells)
+      Refuse("layer " + Quoted(l.name) + " is too large");
     out.w = l.w * kx_;
     out.h = l.h * ky_;
     out.tiles.assign((size_t)out.w * out.h, 0);
