@@ -99,6 +99,11 @@ struct Checker {
   std::map<std::string, std::string> loaded;  // file -> "" when it loads, else the message
 
   void Problem(const std::string& line) { problems.push_back(line); }
+  // A compiler message carries its file and line first ("town.hc(3): ..."), mostly.
+  void CompileProblem(const std::string& file, const char* message) {
+    std::string m = message;
+    Problem(m.compare(0, file.size(), file) == 0 ? m : file + ": " + m);
+  }
 
   // Loads a tileset or sprite with the engine's loader; "" when it loads.
   template <class T>
@@ -123,7 +128,7 @@ struct Checker {
       return;
     }
     if (!cc.CompileAll()) {
-      Problem(std::string("system.hc: does not compile: ") + cc.errmsg);
+      CompileProblem("system.hc", cc.errmsg);
       return;
     }
     for (int i = 0; i < cc.functions[0].size(); i++) system_functions.insert(Lower(cc.functions[0][i]->name));
@@ -168,7 +173,7 @@ struct Checker {
     if (h3::VExist(script.c_str())) {
       std::vector<std::string> own;
       if (!cc.CheckMap(name.c_str(), &own)) {
-        Problem(script + ": does not compile: " + cc.errmsg);
+        CompileProblem(script, cc.errmsg);
         return;
       }
       for (const std::string& f : own) functions.insert(Lower(f));

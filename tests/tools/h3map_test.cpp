@@ -143,7 +143,7 @@ TEST_F(H3Map, CheckListsEveryMissingOrDamagedThingAMapNames) {
       "broken.map: MAP::MAP() - broken.map has no layers\n"
       "cave.map: tileset cave.vsp is missing\n"
       "cave.map: function cave_start (start-up function) is missing\n"
-      "shop.hc: does not compile: ";
+      "shop.hc(1): ";
   EXPECT_EQ(r.out.substr(0, want.size()), want) << r.out;
   std::string town_lines =
       "town.map: music town.s3m is missing\n"
