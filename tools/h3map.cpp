@@ -230,7 +230,9 @@ int Render(int argc, char** argv) {
   }
   if (!folder.empty() && chdir(folder.c_str()) != 0) Fail(folder + ": cannot enter the game folder");
   h3::MAP* map = EngineCall(map_path + ": ", [&] { return new h3::MAP(name.c_str()); });
-  if ((int64_t)map->w * 16 * map->h * 16 > (int64_t)1 << 28) Fail(map_path + ": the map is too large to draw as one picture");
+  constexpr int64_t kMaxPixels = int64_t(1) << 26;
+  if ((int64_t)map->w * 16 * map->h * 16 > kMaxPixels)
+    Fail(map_path + ": the map is too large to draw as one picture (at most " + std::to_string(kMaxPixels) + " pixels)");
   h3::image dest(map->w * 16, map->h * 16);
   h3::screen = &dest;  // entities draw onto the screen
   h3::xwin = h3::ywin = 0;
