@@ -197,3 +197,36 @@ TEST_F(H3Map, RenderDrawsTheEntitiesAndFindsNamesFromTheGameFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tools read maps through ReadMAP: whatever WriteMAP wrote comes back, field for field.
+TEST(ReadMAP, GivesBackWhatTheWriterWrote) {
+  ScratchDir dir;
+  h3::MAPData m = MakeMap(5, 3);
+  m.name = "round trip";
+  m.music = "m.s3m";
+  m.startfunction = "go";
+  m.startx = 4, m.starty = 2;
+  m.layers.push_back(MakeLayer(7, 2, 3));
+  snprintf(m.layers[1].name, sizeof m.layers[1].name, "second");
+  m.layers[1].parallaxx = 0.25;
+  m.layers[1].lucent = 40;
+  m.obstructions[7] = 2;
+  m.zonemap[3] = 1;
+  m.zones.resize(2);
+  snprintf(m.zones[1].event, sizeof m.zones[1].event, "ev");
+  m.zones[1].chance = 9, m.zones[1].spare = 8, m.zones[1].adjacent = 1;
+  h3::MAPEntityData e = MakeEntity(1, 2, "a.chr");
+  e.face = 0, e.movecode = 2, e.x2 = 4, e.y2 = 2, e.wanderdelay = 300, e.movescript = "L1", e.description = "d", e.script = "s";
+  m.entities = {e, MakeEntity(3, 0, "b.chr")};
+  m.code = {1, 2, 3, 4, 5};
+  WriteMapFile("m.map", m);
+  h3::MAPData back;
+  h3::ReadMAP("m.map", back);
+  EXPECT_EQ(Bytes(h3::WriteMAP(back)), ReadFile("m.map"));
+  EXPECT_STREQ(back.layers[1].name, "second");
+  EXPECT_EQ(back.entities[0].face, 0);
+}
+
+}  // namespace
