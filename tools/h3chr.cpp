@@ -70,7 +70,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   return out;
 }
 
-struct Spec {
+struct Request {
   std::string sheet;
   int framew = 0, frameh = 0, frames = -1;
   bool hot_given = false;
@@ -83,7 +83,7 @@ struct Spec {
   std::string strand_source[8], idle_source[4];  // where each came from, for the messages
 };
 
-void FrameSize(const std::string& v, Spec& s, const std::string& where) {
+void FrameSize(const std::string& v, Request& s, const std::string& where) {
   std::vector<std::string> wh = Split(v, 'x');
   if (wh.size() != 2) Fail(where + ": a frame size is WxH, such as 16x32");
   s.framew = Number(wh[0], where);
@@ -91,14 +91,14 @@ void FrameSize(const std::string& v, Spec& s, const std::string& where) {
   if (s.framew <= 0 || s.frameh <= 0 || s.framew > 4096 || s.frameh > 4096) Fail(where + ": frame size " + v + " is out of range");
 }
 
-void Colour(const std::string& v, Spec& s, const std::string& where) {
+void Colour(const std::string& v, Request& s, const std::string& where) {
   if (v.size() != 6 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     Fail(where + ": a colour is RRGGBB in hexadecimal, such as ff00ff");
   for (int i = 0; i < 3; i++) s.key[i] = (uint8_t)std::stoi(v.substr(2 * i, 2), nullptr, 16);
   s.key_given = true;
 }
 
-void Idle(const std::string& v, Spec& s, const std::string& where) {
+void Idle(const std::string& v, Request& s, const std::string& where) {
   size_t eq = v.find('=');
   if (eq == std::string::npos) {
     int n = Number(v, where);
@@ -113,7 +113,7 @@ void Idle(const std::string& v, Spec& s, const std::string& where) {
   }
 }
 
-void Setting(const std::string& key, std::istringstream& words, Spec& s, const std::string& where) {
+void Setting(const std::string& key, std::istringstream& words, Request& s, const std::string& where) {
   std::string a, b;
   if (key == "frame") {
     words >> a;
@@ -149,7 +149,7 @@ void Setting(const std::string& key, std::istringstream& words, Spec& s, const s
   }
 }
 
-void ReadDesc(const std::string& path, Spec& s) {
+void ReadDesc(const std::string& path, Request& s) {
   std::vector<unsigned char> bytes = ReadWholeFile(path);
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
@@ -165,7 +165,7 @@ void ReadDesc(const std::string& path, Spec& s) {
 int Build(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string out = argv[0];
-  Spec s;
+  Request s;
   if (fs::is_directory(argv[1])) {
     s.sheet = (fs::path(argv[1]) / "frames.png").string();
     ReadDesc((fs::path(argv[1]) / "sprite.txt").string(), s);

@@ -55,7 +55,7 @@ int Kind(const std::string& text, const std::string& where) {
   return Number(text, where + ": animation kind (forward, backward, random, pingpong or a number)");
 }
 
-struct Spec {
+struct Request {
   std::string tiles, obs;
   std::vector<h3::VSPAnimation> animations;
   int tilecount = -1, obscount = -1;
@@ -74,7 +74,7 @@ h3::VSPAnimation Animation(const std::string& first, const std::string& last, co
   return a;
 }
 
-void ReadList(const std::string& path, Spec& spec) {
+void ReadList(const std::string& path, Request& req) {
   std::vector<unsigned char> bytes = ReadWholeFile(path);
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
@@ -87,17 +87,17 @@ void ReadList(const std::string& path, Spec& spec) {
     if (key == "tiles" || key == "obstiles") {
       std::string v;
       words >> v;
-      (key == "tiles" ? spec.tilecount : spec.obscount) = Number(v, where);
+      (key == "tiles" ? req.tilecount : req.obscount) = Number(v, where);
     } else if (key == "animation") {
       std::string f, l, p, k, label;
       if (!(words >> f >> l >> p >> k)) Fail(where + ": an animation line is \"animation FIRST LAST PAUSE KIND [LABEL]\"");
       std::getline(words >> std::ws, label);
-      spec.animations.push_back(Animation(f, l, p, k, label, where));
+      req.animations.push_back(Animation(f, l, p, k, label, where));
     } else {
       Fail(where + ": unknown line " + key + " (tiles, obstiles or animation)");
     }
   }
-  spec.anim_source = path;
+  req.anim_source = path;
 }
 
 // Cells of a sheet, checked against the count asked for.
@@ -111,23 +111,23 @@ int Cells(const Picture& pic, const std::string& file, int wanted, const char* w
 int Build(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string out = argv[0];
-  Spec spec;
+  Request req;
   if (fs::is_directory(argv[1])) {
     fs::path dir = argv[1];
-    spec.tiles = (dir / "tiles.png").string();
-    if (fs::exists(dir / "obstruction.png")) spec.obs = (dir / "obstruction.png").string();
-    if (fs::exists(dir / "animations.txt")) ReadList((dir / "animations.txt").string(), spec);
+    req.tiles = (dir / "tiles.png").string();
+    if (fs::exists(dir / "obstruction.png")) req.obs = (dir / "obstruction.png").string();
+    if (fs::exists(dir / "animations.txt")) ReadList((dir / "animations.txt").string(), req);
   } else {
-    spec.tiles = argv[1];
+    req.tiles = argv[1];
   }
   for (int i = 2; i < argc; i++) {
     std::string opt = argv[i];
     if (i + 1 >= argc) return Usage();
     std::string v = argv[++i];
     if (opt == "--obs") {
-      spec.obs = v;
+      req.obs = v;
     } else if (opt == "--anims") {
-      ReadList(v, spec);
+      ReadList(v, req);
     } else if (opt == "--anim") {
       std::vector<std::string> f;
       std::stringstream ss(v);
@@ -135,12 +135,12 @@ int Build(int argc, char** argv) {
       if (f.size() < 4) Fail("--anim " + v + ": give FIRST,LAST,PAUSE,KIND[,LABEL]");
       std::string label;
       for (size_t k = 4; k < f.size(); k++) label += (k > 4 ? "," : "") + f[k];
-      spec.animations.push_back(Animation(f[0], f[1], f[2], f[3], label, "--anim " + v));
-      if (spec.anim_source.empty()) spec.anim_source = "--anim " + v;
+      req.animations.push_back(Animation(f[0], f[1], f[2], f[3], label, "--anim " + v));
+      if (req.anim_source.empty()) req.anim_source = "--anim " + v;
     } else if (opt == "--tiles") {
-      spec.tilecount = Number(v, opt);
+      req.tilecount = Number(v, opt);
     } else if (opt == "--obstiles") {
-      spec.obscount = Number(v, opt);
+      req.obscount = Number(v, opt);
     } else {
       return Usage();
     }
@@ -148,30 +148,30 @@ int Build(int argc, char** argv) {
 
   h3::VSPData vsp;
   Warnings warnings;
-  Picture tiles = ReadPNG(spec.tiles);
-  Grid grid = SheetGrid(tiles, 16, 16, spec.tiles);
-  vsp.tilecount = Cells(tiles, spec.tiles, spec.tilecount, "tiles");
+  Picture tiles = ReadPNG(req.tiles);
+  Grid grid = SheetGrid(tiles, 16, 16, req.tiles);
+  vsp.tilecount = Cells(tiles, req.tiles, req.tilecount, "tiles");
   PixelNotes notes;
   for (int t = 0; t < vsp.tilecount; t++)
     AppendRGB(tiles, t % grid.columns * 16, t / grid.columns * 16, 16, 16, vsp.tiles, &notes);
-  Note(notes, spec.tiles, warnings);
-  if (!spec.obs.empty()) {
-    Picture obs = ReadPNG(spec.obs);
-    Grid og = SheetGrid(obs, 16, 16, spec.obs);
-    vsp.obstilecount = Cells(obs, spec.obs, spec.obscount, "obstruction tiles");
+  Note(notes, req.tiles, warnings);
+  if (!req.obs.empty()) {
+    Picture obs = ReadPNG(req.obs);
+    Grid og = SheetGrid(obs, 16, 16, req.obs);
+    vsp.obstilecount = Cells(obs, req.obs, req.obscount, "obstruction tiles");
     for (int t = 0; t < vsp.obstilecount; t++) AppendMask(obs, t % og.columns * 16, t / og.columns * 16, vsp.obstiles);
     for (int i = 0; i < 256 && i < (int)vsp.obstiles.size(); i++)
       if (vsp.obstiles[i]) {
-        warnings.add(spec.obs + ": obstruction tile 0 has blocking pixels; the engine always treats tile 0 as free");
+        warnings.add(req.obs + ": obstruction tile 0 has blocking pixels; the engine always treats tile 0 as free");
         break;
       }
   }
-  vsp.animations = spec.animations;
+  vsp.animations = req.animations;
   std::vector<unsigned char> bytes = h3::WriteVSP(vsp);
   // The loader's own checks decide what is a sound tileset.
   {
     TempFile temp(bytes);
-    EngineCall((spec.anim_source.empty() ? out : spec.anim_source) + ": ", [&] { h3::VSP check(temp.path()); });
+    EngineCall((req.anim_source.empty() ? out : req.anim_source) + ": ", [&] { h3::VSP check(temp.path()); });
   }
   for (const std::string& w : warnings.lines) fprintf(stderr, "warning: %s\n", w.c_str());
   WriteFileWhole(out, bytes);
