@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "core/log.h"
-#include "files/sandbox.h"
 #include "files/imagedecode.h"
+#include "files/sandbox.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
 
