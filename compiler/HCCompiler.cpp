@@ -182,9 +182,11 @@ bool HCCompiler::CompileMap(const char* name) {
   return CompileMapCode(name, true);
 }
 
-bool HCCompiler::CheckMap(const char* name) { return CompileMapCode(name, false); }
+bool HCCompiler::CheckMap(const char* name, std::vector<std::string>* names) {
+  return CompileMapCode(name, false, names);
+}
 
-bool HCCompiler::CompileMapCode(const char* name, bool write) {
+bool HCCompiler::CompileMapCode(const char* name, bool write, std::vector<std::string>* names) {
   // The map is compiled with a list of its own for core 1; the loaded map's list is set
   // aside meanwhile and the records made here are freed afterwards.
   FunctionList loaded;
@@ -206,6 +208,8 @@ bool HCCompiler::CompileMapCode(const char* name, bool write) {
     ScanPass(scan_map);
     CompileMapPass();
     if (write) WriteMapCode(name);
+    if (names)
+      for (int i = 0; i < functions[1].size(); i++) names->push_back(functions[1][i]->name);
   } catch (const CompileError& e) {
     catch_error(e);
     return false;

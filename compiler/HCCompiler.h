@@ -137,8 +137,9 @@ class HCCompiler : public CodeListener {
   void ExportSystemXHC();  // writes system.xhc from the tables of CompileAll
   bool CompileMaps();      // the script of every map that has one, into its map file
   bool CompileMap(const char* name);  // name.hc into the code block of name.map
-  // Compiles a map's script without writing anything (the checker tool).
-  bool CheckMap(const char* name);
+  // Compiles a map's script without writing anything (the checker tools); `names`, if
+  // given, receives the names of the functions the script defines.
+  bool CheckMap(const char* name, std::vector<std::string>* names = nullptr);
   // existing: the interpreter's code of the core, which appended code continues.
   bool CompileOther(const char* source_name, int core, bool append, bool own_core_only,
                     const std::vector<int>& cores, const Chunk* existing = nullptr);
@@ -392,7 +393,7 @@ class HCCompiler : public CodeListener {
   int step_line_ = 0;
 
   // Driver
-  bool CompileMapCode(const char* name, bool write);
+  bool CompileMapCode(const char* name, bool write, std::vector<std::string>* names = nullptr);
   void WriteMapCode(const char* name);
   void FreeFunctions(int core, int from);
   static debug_location locate(const SourceMap& map, int offset);

@@ -42,7 +42,7 @@ CHR::CHR(const char* name) {
   try {
     if (ReadInt32(f) != kCHRSignature) err("CHR::CHR(), %s is not a valid CHR file!", name);
     if (ReadInt32(f) != kCHRVersion) err("CHR::CHR(), %s is not the correct CHR version!", name);
-    int bpp = ReadInt32(f);
+    bpp = ReadInt32(f);
     if (bpp != 24 && bpp != 32) err("CHR::CHR(), %s is neither 24-bpp or 32-bpp", name);
     ReadInt32(f);
     ReadInt32(f);
@@ -67,6 +67,7 @@ CHR::CHR(const char* name) {
       char text[kMaxStrand + 1] = "";
       vread(text, len + 1, f);
       text[len] = 0;
+      strandtext[d] = text;
       strandlength[d] = GetAnimLength(text);
       strand[d].assign((size_t)strandlength[d], 0);
       ParseAnimation(d, text);

@@ -42,6 +42,8 @@ class CHR {
   int idleframe[5] = {};  // by facing: 1 up, 2 down, 3 left, 4 right
   int strandlength[9] = {};
   std::vector<int> strand[9];  // by direction 1-8
+  std::string strandtext[9];   // each strand's text as the file holds it (tools)
+  int bpp = 24;                // of the file's frame data
   string filename;
 
  private:

@@ -84,20 +84,103 @@ int TokenNumber(const char* s, const char* end) {
   return Saturate(negative ? -v : v);
 }
 
+// ---------------------------------------------------------------------------------------
+// The records, read the same way by the loader and by ReadMAP
+
+// Signature, version, code offset and the five header strings (256 bytes each).
+void ReadMapHeader(VFILE* f, const char* filename, char* name, char* tileset, char* music, char* rstring,
+                   char* startfunction) {
+  char signature[7] = {};
+  vread(signature, 6, f);
+  if (strcmp(signature, kMapSignature) != 0) err("MAP::MAP() - %s is not a valid mapfile!", filename);
+  if (ReadInt32(f) != kMapVersion) err("MAP::MAP() - %s is not the correct MAP format version!", filename);
+  ReadInt32(f);  // code offset: only the compiler uses it
+  for (char* field : {name, tileset, music, rstring, startfunction}) ReadString(f, field, 256);
+}
+
+int ReadLayerCount(VFILE* f, const char* filename) {
+  int count = ReadInt32(f);
+  if (count <= 0) err("MAP::MAP() - %s has no layers", filename);
+  if ((int64_t)count * (kLayerRecordSize + kBlockHeader) > BytesLeft(f))
+    err("MAP::MAP() - %s: %d layers run past the end of the file", filename, count);
+  return count;
+}
+
+void ReadLayerRecord(VFILE* f, MAPLayerData& l) {
+  ReadString(f, l.name, sizeof l.name);
+  l.parallaxx = ReadSwappedDouble(f);
+  l.parallaxy = ReadSwappedDouble(f);
+  l.w = ReadUInt16(f);
+  l.h = ReadUInt16(f);
+  l.lucent = ReadByte(f);
+  ReadWords(f, l.tiles, (int64_t)l.w * l.h);
+}
+
+void ReadCells(VFILE* f, int w, int h, std::vector<unsigned char>& obstructions, std::vector<uint16_t>& zonemap) {
+  CheckBlock(f, (int64_t)w * h);
+  obstructions.resize((size_t)w * h);
+  cvread(obstructions.data(), (int)obstructions.size(), f);
+  ReadWords(f, zonemap, (int64_t)w * h);
+}
+
+// A record count checked against the bytes left, so no count allocates beyond the file.
+int ReadRecordCount(VFILE* f, const char* filename, int record_size, const char* what) {
+  int n = ReadInt32(f);
+  if (n < 0 || (int64_t)n * record_size > BytesLeft(f))
+    err("MAP::MAP() - %s: %d %s run past the end of the file", filename, n, what);
+  return n;
+}
+
+void ReadZone(VFILE* f, Zone& z) {
+  ReadString(f, z.name, sizeof z.name);
+  ReadString(f, z.event, sizeof z.event);
+  z.chance = ReadByte(f);
+  z.spare = ReadByte(f);
+  z.adjacent = ReadByte(f);
+}
+
+// The fields as stored: a facing of 0 stays 0 here (the loader reads it as 2).
+MAPEntityData ReadEntityRecord(VFILE* f) {
+  unsigned char r[kEntityRecordSize];
+  memset(r, 0, sizeof r);
+  vread(r, kEntityRecordSize, f);
+  auto word = [&r](int at) { return r[at] | r[at + 1] << 8; };
+  auto text = [&r](int at) { return std::string((const char*)r + at, strnlen((const char*)r + at, 255)); };
+  MAPEntityData e;
+  e.x = word(0);
+  e.y = word(2);
+  e.face = r[4];
+  e.obstructable = r[5];
+  e.obstruct = r[6];
+  e.facesplayer = r[7];
+  e.speed = word(8);
+  e.movecode = r[11];
+  e.x1 = word(12);
+  e.y1 = word(14);
+  e.x2 = word(16);
+  e.y2 = word(18);
+  e.wanderdelay = word(20);
+  e.movescript = text(26);
+  e.chrfile = text(282);
+  e.description = text(538);
+  e.script = text(794);
+  return e;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Layers
 
 Layer::Layer(VFILE* f) {
-  char name[256];
-  ReadString(f, name, sizeof name);
-  parallaxx = ReadSwappedDouble(f);
-  parallaxy = ReadSwappedDouble(f);
-  w = ReadUInt16(f);
-  h = ReadUInt16(f);
-  lucent = ReadByte(f);
-  ReadWords(f, tiles, (int64_t)w * h);
+  MAPLayerData d;
+  ReadLayerRecord(f, d);
+  parallaxx = d.parallaxx;
+  parallaxy = d.parallaxy;
+  w = d.w;
+  h = d.h;
+  lucent = d.lucent;
+  tiles = std::move(d.tiles);
 }
 
 void Layer::SetTile(int x, int y, int tile) {
@@ -148,25 +231,13 @@ void MAP::Load(VFILE*& f, const char* filename) {
   snprintf(path, sizeof path, "%s", filename);
   vstrlwr(path);
 
-  char signature[7] = {};
-  vread(signature, 6, f);
-  if (strcmp(signature, kMapSignature) != 0) err("MAP::MAP() - %s is not a valid mapfile!", filename);
-  if (ReadInt32(f) != kMapVersion) err("MAP::MAP() - %s is not the correct MAP format version!", filename);
-  ReadInt32(f);  // code offset: only the compiler uses it
-  ReadString(f, name, sizeof name);
-  ReadString(f, tilesetfile, sizeof tilesetfile);
-  ReadString(f, music, sizeof music);
-  ReadString(f, rstring, sizeof rstring);
-  ReadString(f, startfunction, sizeof startfunction);
+  ReadMapHeader(f, filename, name, tilesetfile, music, rstring, startfunction);
   PlayMusic(music);
   startx = ReadUInt16(f);
   starty = ReadUInt16(f);
   tileset = new VSP(tilesetfile);
 
-  int count = ReadInt32(f);
-  if (count <= 0) err("MAP::MAP() - %s has no layers", filename);
-  if ((int64_t)count * (kLayerRecordSize + kBlockHeader) > BytesLeft(f))
-    err("MAP::MAP() - %s: %d layers run past the end of the file", filename, count);
+  int count = ReadLayerCount(f, filename);
   layers.reserve((size_t)count);
   for (int i = 0; i < count; i++) {
     layers.push_back(new Layer(f));
@@ -174,30 +245,17 @@ void MAP::Load(VFILE*& f, const char* filename) {
   }
   w = layers[0]->w;
   h = layers[0]->h;
-  CheckBlock(f, (int64_t)w * h);
-  obstructions.resize((size_t)w * h);
-  cvread(obstructions.data(), (int)obstructions.size(), f);
-  ReadWords(f, zonemap, (int64_t)w * h);
+  ReadCells(f, w, h, obstructions, zonemap);
 
-  int zonerecords = ReadInt32(f);
-  if (zonerecords < 0 || (int64_t)zonerecords * kZoneRecordSize > BytesLeft(f))
-    err("MAP::MAP() - %s: %d zones run past the end of the file", filename, zonerecords);
+  int zonerecords = ReadRecordCount(f, filename, kZoneRecordSize, "zones");
   zones.resize((size_t)zonerecords);
-  for (Zone& z : zones) {
-    ReadString(f, z.name, sizeof z.name);
-    ReadString(f, z.event, sizeof z.event);
-    z.chance = ReadByte(f);
-    z.spare = ReadByte(f);
-    z.adjacent = ReadByte(f);
-  }
+  for (Zone& z : zones) ReadZone(f, z);
   zonecount = zonerecords;
   // The system never stores a zone without a record; a file that does reads as zone 0.
   for (uint16_t& z : zonemap)
     if (z >= zonecount) z = 0;
 
-  int records = ReadInt32(f);
-  if (records < 0 || (int64_t)records * kEntityRecordSize > BytesLeft(f))
-    err("MAP::MAP() - %s: %d entities run past the end of the file", filename, records);
+  int records = ReadRecordCount(f, filename, kEntityRecordSize, "entities");
   mapentitycount = records;
   for (int i = 0; i < records; i++) LoadEntity(f);
 
@@ -209,35 +267,53 @@ void MAP::Load(VFILE*& f, const char* filename) {
 }
 
 void MAP::LoadEntity(VFILE* f) {
-  unsigned char r[kEntityRecordSize];
-  memset(r, 0, sizeof r);
-  vread(r, kEntityRecordSize, f);
-  auto word = [&r](int at) { return r[at] | r[at + 1] << 8; };
-  auto text = [&r](int at, char (&dest)[256]) {
-    memcpy(dest, r + at, 255);
-    dest[255] = 0;
-  };
-  char movescript[256], chrfile[256], activation[256];
-  text(26, movescript);
-  text(282, chrfile);
-  text(794, activation);
-
-  int e = AllocateEntity(word(0) * 16, word(2) * 16, chrfile);
+  MAPEntityData d = ReadEntityRecord(f);
+  int e = AllocateEntity(d.x * 16, d.y * 16, d.chrfile.c_str());
   Entity* ent = entity[e];
-  ent->script = activation;
-  ent->setface(r[4] ? r[4] : 2);
-  ent->obstructable = r[5] != 0;
-  ent->obstruct = r[6] != 0;
-  ent->facesplayer = r[7] != 0;
-  ent->setspeed(word(8));
-  switch (r[11]) {
+  ent->script = d.script.c_str();
+  ent->setface(d.face ? d.face : 2);
+  ent->obstructable = d.obstructable != 0;
+  ent->obstruct = d.obstruct != 0;
+  ent->facesplayer = d.facesplayer != 0;
+  ent->setspeed(d.speed);
+  switch (d.movecode) {
     case 0: ent->SetMotionless(); break;
     case 1: ent->SetWanderZone(); break;
-    case 2: ent->SetWanderBox(word(12), word(14), word(16), word(18)); break;
-    case 3: ent->SetMoveScript(movescript); break;
+    case 2: ent->SetWanderBox(d.x1, d.y1, d.x2, d.y2); break;
+    case 3: ent->SetMoveScript(d.movescript.c_str()); break;
     default: break;  // motionless, as constructed
   }
-  ent->SetWanderDelay(word(20));
+  ent->SetWanderDelay(d.wanderdelay);
+}
+
+void ReadMAP(const char* filename, MAPData& map) {
+  VFILE* f = vopen(filename);
+  if (!f) err("MAP::MAP() - could not load map %s", filename);
+  try {
+    map = MAPData();
+    char fields[5][256];
+    ReadMapHeader(f, filename, fields[0], fields[1], fields[2], fields[3], fields[4]);
+    map.name = fields[0];
+    map.tilesetfile = fields[1];
+    map.music = fields[2];
+    map.rstring = fields[3];
+    map.startfunction = fields[4];
+    map.startx = ReadUInt16(f);
+    map.starty = ReadUInt16(f);
+    map.layers.resize((size_t)ReadLayerCount(f, filename));
+    for (MAPLayerData& l : map.layers) ReadLayerRecord(f, l);
+    ReadCells(f, map.layers[0].w, map.layers[0].h, map.obstructions, map.zonemap);
+    map.zones.resize((size_t)ReadRecordCount(f, filename, kZoneRecordSize, "zones"));
+    for (Zone& z : map.zones) ReadZone(f, z);
+    map.entities.resize((size_t)ReadRecordCount(f, filename, kEntityRecordSize, "entities"));
+    for (MAPEntityData& e : map.entities) e = ReadEntityRecord(f);
+    map.code.resize((size_t)BytesLeft(f));
+    vread(map.code.data(), (int)map.code.size(), f);
+  } catch (...) {
+    vclose(f);
+    throw;
+  }
+  vclose(f);
 }
 
 // ---------------------------------------------------------------------------------------

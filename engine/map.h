@@ -118,6 +118,10 @@ struct MAPData {
   std::vector<unsigned char> code;  // the compiled-code block, appended as it is
 };
 
+// Reads a map file into plain data without loading anything it names (tools): the loader's
+// records, checks and messages, no side effects. The code block is kept as it is.
+void ReadMAP(const char* filename, MAPData& map);
+
 // The file bytes; byte 10 holds the true offset of the code block.
 std::vector<unsigned char> WriteMAP(const MAPData& map);
 bool WriteMAP(const MAPData& map, const char* filename);
