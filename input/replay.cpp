@@ -280,6 +280,7 @@ struct State {
   size_t next_sleep = 0;            // its next sleep
   std::vector<InputEvent> carried;  // input a frame's reads did not take, for the next read
   bool warned = false;
+  bool announced = false;
 
   // Both: the reads and sleeps of this frame so far, and the state of the polled devices.
   int reads = 0, sleeps = 0;
@@ -354,7 +355,13 @@ void EndReplay() {
   R.releasing = true;
   if (!R.recording) timer_SleepHook = nullptr;
   timer_SetClock(R.recording ? Clock::kHandOver : Clock::kTimer);
-  fprintf(stderr, "HALDA3_REPLAY file %s: its %zu frames are played; the input is released and the clock runs %s\n",
+}
+
+// Said once the game goes on past the recording's end (not when it ends with it).
+void AnnounceEnd() {
+  if (R.announced) return;
+  R.announced = true;
+  fprintf(stderr, "HALDA3_REPLAY file %s: all %zu frames are played; the input is released and the clock runs %s\n",
           R.in_path.c_str(), R.in.frames.size(), timer_fixed_ticks ? "at HALDA3_FIXED_TICKS" : "in real time");
 }
 
@@ -479,6 +486,7 @@ void replay_BeginRead() {
   }
   if (R.releasing) {
     R.releasing = false;
+    AnnounceEnd();
     ReleaseAll();
   }
 }
@@ -539,8 +547,10 @@ void replay_PageShown() {
     R.next_input = R.next_sleep = 0;
     if (R.frame == R.in.frames.size()) EndReplay();
   } else if (R.recording) {
+    if (!R.in_path.empty()) AnnounceEnd();
     ticks = timer_TakeTicks(-1);
   } else {
+    AnnounceEnd();
     timer_AdvanceFrame();  // the replay has ended; its release waits for the next read
     R.reads = R.sleeps = 0;
     return;
