@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "core/log.h"
 #include "core/text.h"
@@ -195,65 +196,109 @@ std::string FormatRecording(const Recording& r) {
   return text + RecordingEnd((int)r.frames.size());
 }
 
-bool ParseRecording(const std::string& text, Recording& out, std::string& error) {
-  out = Recording{};
-  bool have_seed = false, have_calendar = false, ended = false;
-  int number = 0;
-  size_t pos = 0;
-  auto fail = [&](const std::string& why) {
-    error = "line " + std::to_string(number) + ": " + why;
-    return false;
-  };
-  while (pos < text.size()) {
-    size_t stop = text.find('\n', pos);
-    if (stop == std::string::npos) stop = text.size();
-    std::string line = text.substr(pos, stop - pos);
-    pos = stop + 1;
-    number++;
+RecordingReader::RecordingReader(std::string text) : text_(std::move(text)) {}
+
+bool RecordingReader::NextLine(std::vector<std::string>& words) {
+  while (pos_ < text_.size()) {
+    size_t stop = text_.find('\n', pos_);
+    if (stop == std::string::npos) stop = text_.size();
+    std::string line = text_.substr(pos_, stop - pos_);
+    pos_ = stop + 1;
+    line_++;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1) {
-      if (line == kMagic) continue;
-      if (line.compare(0, 13, "halda3 input ") == 0)
-        return fail("a recording of version " + line.substr(13) + "; this program reads version 1");
-      return fail("not a halda3 input recording (the first line is not \"" + std::string(kMagic) + "\")");
+    if (line_ == 1) {
+      words = {line};
+      return true;
     }
-    std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#') continue;
-    if (ended) return fail("text after the end line");
+    words = Words(line);
+    if (!words.empty() && words[0][0] != '#') return true;
+  }
+  return false;
+}
+
+bool RecordingReader::Fail(std::string& error, const std::string& why) {
+  error = "line " + std::to_string(line_) + ": " + why;
+  return false;
+}
+
+int RecordingReader::Damaged(std::string& error, const std::string& why) {
+  Fail(error, why);
+  return -1;
+}
+
+bool RecordingReader::Header(Recording& out, std::string& error) {
+  out = Recording{};
+  std::vector<std::string> words;
+  if (!NextLine(words)) {
+    line_ = 1;
+    return Fail(error, "the file is empty");
+  }
+  if (words[0].compare(0, 13, "halda3 input ") == 0 && words[0] != kMagic)
+    return Fail(error, "a recording of version " + words[0].substr(13) + "; this program reads version 1");
+  if (words[0] != kMagic)
+    return Fail(error, "not a halda3 input recording (the first line is not \"" + std::string(kMagic) + "\")");
+  bool have_seed = false, have_calendar = false;
+  while (!have_seed || !have_calendar) {
+    if (!NextLine(words)) {
+      line_++;
+      return Fail(error, "the file ends before its seed and calendar lines");
+    }
     long long a, b;
     if (words[0] == "seed") {
-      if (have_seed) return fail("a second seed line");
-      if (words.size() != 2 || !ReadNumber(words[1], 0, UINT32_MAX, a)) return fail("the seed must be one number from 0 to 4294967295");
+      if (have_seed) return Fail(error, "a second seed line");
+      if (words.size() != 2 || !ReadNumber(words[1], 0, UINT32_MAX, a))
+        return Fail(error, "the seed must be one number from 0 to 4294967295");
       out.seed = (uint32_t)a;
       have_seed = true;
     } else if (words[0] == "calendar") {
-      if (have_calendar) return fail("a second calendar line");
+      if (have_calendar) return Fail(error, "a second calendar line");
       if (words.size() != 3 || !ReadSigned(words[1], -(1LL << 40), 1LL << 40, a) || !ReadSigned(words[2], -86400, 86400, b))
-        return fail("the calendar line must be the start time in seconds and the zone's offset from UTC in seconds");
+        return Fail(error, "the calendar line must be the start time in seconds and the zone's offset from UTC in seconds");
       out.calendar = a;
       out.utc_offset = (int)b;
       have_calendar = true;
-    } else if (words[0] == "end") {
-      if (words.size() != 2 || !ReadNumber(words[1], 0, INT32_MAX, a)) return fail("the end line must count the frames");
-      if (a != (long long)out.frames.size())
-        return fail("the end line counts " + std::to_string(a) + " frames, but the file has " + std::to_string(out.frames.size()));
-      ended = true;
     } else {
-      if (!have_seed || !have_calendar) return fail("a frame before the seed and calendar lines");
-      RecordedFrame frame;
-      frame.line = number;
-      std::string why;
-      if (!ReadFrame(words, frame, why)) return fail(why);
-      out.frames.push_back(std::move(frame));
+      return Fail(error, "a frame before the seed and calendar lines");
     }
   }
-  if (number == 0) return fail("the file is empty");
-  if (!ended) {
-    number++;
-    return fail("the recording stops without its end line: the file was cut short, or the run that recorded it "
-                "did not finish");
-  }
   return true;
+}
+
+int RecordingReader::Next(RecordedFrame& frame, std::string& error) {
+  frame = RecordedFrame{};
+  std::vector<std::string> words;
+  if (ended_) {
+    if (NextLine(words)) return Damaged(error, "text after the end line");
+    return 0;
+  }
+  if (!NextLine(words)) {
+    line_++;
+    return Damaged(error, "the recording stops without its end line: the file was cut short, or the run that recorded "
+                          "it did not finish");
+  }
+  long long n;
+  if (words[0] == "end") {
+    if (words.size() != 2 || !ReadNumber(words[1], 0, INT32_MAX, n)) return Damaged(error, "the end line must count the frames");
+    if (n != frames_)
+      return Damaged(error, "the end line counts " + std::to_string(n) + " frames, but the file has " + std::to_string(frames_));
+    ended_ = true;
+    return Next(frame, error);
+  }
+  if (words[0] == "seed" || words[0] == "calendar") return Damaged(error, "a second " + words[0] + " line");
+  frame.line = line_;
+  std::string why;
+  if (!ReadFrame(words, frame, why)) return Damaged(error, why);
+  frames_++;
+  return 1;
+}
+
+bool ParseRecording(const std::string& text, Recording& out, std::string& error) {
+  RecordingReader reader(text);
+  if (!reader.Header(out, error)) return false;
+  RecordedFrame frame;
+  int got;
+  while ((got = reader.Next(frame, error)) == 1) out.frames.push_back(std::move(frame));
+  return got == 0;
 }
 
 // ---- Recording and replaying -------------------------------------------------------------
@@ -274,8 +319,10 @@ struct State {
 
   // Replaying.
   std::string in_path;
-  Recording in;
-  size_t frame = 0;                 // the frame being played
+  std::unique_ptr<RecordingReader> player;  // the file's frames, read as they are played
+  RecordedFrame current;                    // the frame being played
+  int frame = 0;                            // its number, from 0
+  int frames = 0;                           // how many the file has
   size_t next_input = 0;            // its next input event
   size_t next_sleep = 0;            // its next sleep
   std::vector<InputEvent> carried;  // input a frame's reads did not take, for the next read
@@ -361,15 +408,15 @@ void EndReplay() {
 void AnnounceEnd() {
   if (R.announced) return;
   R.announced = true;
-  fprintf(stderr, "HALDA3_REPLAY file %s: all %zu frames are played; the input is released and the clock runs %s\n",
-          R.in_path.c_str(), R.in.frames.size(), timer_fixed_ticks ? "at HALDA3_FIXED_TICKS" : "in real time");
+  fprintf(stderr, "HALDA3_REPLAY file %s: all %d frames are played; the input is released and the clock runs %s\n",
+          R.in_path.c_str(), R.frames, timer_fixed_ticks ? "at HALDA3_FIXED_TICKS" : "in real time");
 }
 
 void ReplaySleep(int ms) {
   int ticks = 0;
   R.sleeps++;
   if (R.replaying) {
-    const std::vector<InputEvent>& events = R.in.frames[R.frame].events;
+    const std::vector<InputEvent>& events = R.current.events;
     while (R.next_sleep < events.size() && events[R.next_sleep].kind != InputEvent::kSleep) R.next_sleep++;
     if (R.next_sleep < events.size() && events[R.next_sleep].at == R.sleeps) ticks = events[R.next_sleep++].a;
   } else {
@@ -426,13 +473,18 @@ void replay_Init() {
     R.in_path = replay;
     std::string text, error;
     if (!ReadWholeFile(replay, text)) err("HALDA3_REPLAY file %s cannot be read: %s", replay, strerror(errno));
-    if (!ParseRecording(text, R.in, error)) err("HALDA3_REPLAY file %s, %s", replay, error.c_str());
-    start.seed = R.in.seed;
-    start.calendar = R.in.calendar;
-    start.utc_offset = R.in.utc_offset;
+    // The whole file is checked before the game starts; then its frames are read as played.
+    RecordingReader check(text);
+    RecordedFrame frame;
+    int got = check.Header(start, error) ? 1 : -1;
+    while (got == 1 && (got = check.Next(frame, error)) == 1) R.frames++;
+    if (got < 0) err("HALDA3_REPLAY file %s, %s", replay, error.c_str());
+    R.player.reset(new RecordingReader(std::move(text)));
+    R.player->Header(start, error);
     a_rand_Start(start.seed);
     timer_SetCalendar(start.calendar, start.utc_offset);
-    if (!R.in.frames.empty()) {
+    if (R.frames > 0) {
+      R.player->Next(R.current, error);
       R.replaying = true;
       timer_SetClock(Clock::kDriven);
       timer_SleepHook = ReplaySleep;
@@ -477,9 +529,9 @@ void replay_BeginRead() {
   for (const InputEvent& e : carried) Deliver(e);
   // A hook run by a key may read input or show a page itself: this read stops where that
   // one went on.
-  size_t frame = R.frame;
+  int frame = R.frame;
   while (R.replaying && R.frame == frame) {
-    const std::vector<InputEvent>& events = R.in.frames[frame].events;
+    const std::vector<InputEvent>& events = R.current.events;
     while (R.next_input < events.size() && events[R.next_input].kind == InputEvent::kSleep) R.next_input++;
     if (R.next_input >= events.size() || events[R.next_input].at > now) break;
     Deliver(events[R.next_input++]);
@@ -529,7 +581,7 @@ void replay_JoyButtons(bool* pressed) {
 void replay_PageShown() {
   int ticks;
   if (R.replaying) {
-    const RecordedFrame& frame = R.in.frames[R.frame];
+    const RecordedFrame& frame = R.current;
     ticks = frame.ticks;
     // What this frame's sleeps and reads did not take: sleeps hand their ticks over now,
     // input waits for the next read.
@@ -545,7 +597,11 @@ void replay_PageShown() {
     }
     R.frame++;
     R.next_input = R.next_sleep = 0;
-    if (R.frame == R.in.frames.size()) EndReplay();
+    std::string error;
+    if (R.frame == R.frames)
+      EndReplay();
+    else
+      R.player->Next(R.current, error);  // checked at start
   } else if (R.recording) {
     if (!R.in_path.empty()) AnnounceEnd();
     ticks = timer_TakeTicks(-1);

@@ -49,7 +49,29 @@ std::string EventText(const InputEvent& event);
 std::string FrameLine(const RecordedFrame& frame);  // with its newline
 std::string RecordingEnd(int frames);
 std::string FormatRecording(const Recording& recording);
-// Reads a whole file; on damage, false with "line N: what is wrong" in error.
+
+// Reads a recording's text a frame at a time (a replay keeps only the text, not the frames).
+// On damage: false or -1, with "line N: what is wrong" in error.
+class RecordingReader {
+ public:
+  explicit RecordingReader(std::string text);
+  // The first lines: the seed and the calendar (no frames).
+  bool Header(Recording& out, std::string& error);
+  // The next frame: 1, or 0 after the end line (and nothing but comments after it), or -1.
+  int Next(RecordedFrame& frame, std::string& error);
+
+ private:
+  bool NextLine(std::vector<std::string>& words);  // skips blank lines and comments
+  bool Fail(std::string& error, const std::string& why);   // false
+  int Damaged(std::string& error, const std::string& why);  // -1
+  std::string text_;
+  size_t pos_ = 0;
+  int line_ = 0;
+  int frames_ = 0;
+  bool ended_ = false;
+};
+
+// Reads a whole recording; on damage, false with "line N: what is wrong" in error.
 bool ParseRecording(const std::string& text, Recording& out, std::string& error);
 
 // Start-up, before the first random number and before timer_Init: reads HALDA3_SEED,

@@ -55,7 +55,8 @@ TEST(RecordingFile, DamageIsRefusedNamingTheLine) {
   struct Case {
     std::string text, error;
   } cases[] = {
-      {"", "line 0: the file is empty"},
+      {"", "line 1: the file is empty"},
+      {"halda3 input 1\nseed 1\n", "line 3: the file ends before its seed and calendar lines"},
       {"HALDA3 INPUT 1\n", "line 1: not a halda3 input recording (the first line is not \"halda3 input 1\")"},
       {"halda3 input 2\n", "line 1: a recording of version 2; this program reads version 1"},
       {"halda3 input 1\n1\nend 1\n", "line 2: a frame before the seed and calendar lines"},
