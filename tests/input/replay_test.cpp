@@ -199,6 +199,27 @@ void autoexec()
   EXPECT_NE(r.error.find("in.rec, line 5: the run read input or slept fewer times"), std::string::npos) << r.error;
 }
 
+// The run ends in a frame that never reaches its page flip: its input is in the recording
+// all the same, and replaying it ends the run at the same read.
+TEST_F(Replaying, TheInputOfTheFrameARunEndsInIsRecorded) {
+  Game(R"(
+void autoexec()
+{
+  while (1)
+  {
+    UpdateControls();
+    if (key[SCAN_A]) { Log("a at " + str(timer)); Exit(""); }
+    ShowPage();
+  }
+}
+)");
+  std::string frames = "0\n1\n2 +k31@3\n0 +k30@2\nend 4\n";
+  RunResult r = Replay(frames, "HALDA3_RECORD=again.rec");
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.log, "a at 3\n");
+  EXPECT_EQ(ReadFile("again.rec"), "halda3 input 1\nseed 7\ncalendar 0 0\n" + frames);
+}
+
 TEST_F(Replaying, TheSeedAndTheCalendarComeFromTheRecording) {
   const char* game = R"(
 void autoexec()
@@ -226,8 +247,8 @@ void autoexec()
     std::string text = log.substr(log.find("\n\n") + 2);
     return text.substr(0, text.find(' ', text.find(' ') + 1));
   };
-  EXPECT_EQ(draws(RunGame(dir.path(), "", "HALDA3_SEED=42").log), draws("\n\n" + a.log));
-  EXPECT_NE(draws(RunGame(dir.path(), "", "HALDA3_SEED=44").log), draws("\n\n" + a.log));
+  EXPECT_EQ(draws(RunGame(dir.path(), "", "HALDA3_SEED=42 HALDA3_FIXED_TICKS=1").log), draws("\n\n" + a.log));
+  EXPECT_NE(draws(RunGame(dir.path(), "", "HALDA3_SEED=44 HALDA3_FIXED_TICKS=1").log), draws("\n\n" + a.log));
   RunResult bad = RunGame(dir.path(), "", "HALDA3_SEED=4x");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.error, "HALDA3_SEED=4x is not a number from 0 to 4294967295\n");
