@@ -320,12 +320,12 @@ struct State {
   // Replaying.
   std::string in_path;
   std::unique_ptr<RecordingReader> player;  // the file's frames, read as they are played
+  int frames = 0;                           // how many the file has
   RecordedFrame current;                    // the frame being played
   int frame = 0;                            // its number, from 0
-  int frames = 0;                           // how many the file has
-  size_t next_input = 0;            // its next input event
-  size_t next_sleep = 0;            // its next sleep
-  std::vector<InputEvent> carried;  // input a frame's reads did not take, for the next read
+  size_t next_input = 0;                    // its next input event
+  size_t next_sleep = 0;                    // its next sleep
+  std::vector<InputEvent> carried;          // input a frame's reads did not take, for the next read
   bool warned = false;
   bool announced = false;
 
