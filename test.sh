@@ -8,6 +8,8 @@ top=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 "$top/scripts/build.sh" build-asan -DH3_SANITIZE=ON -DH3_BENCH=OFF
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$(nproc)")
+# A short soak of the demo under the sanitizers: random input, no crash, no leak, flat memory.
+"$top/build-asan/tests/h3soak" --frames 10000 --warmup 0.6 "$top/demo"
 if [ -x "$top/scripts/fuzz.sh" ]; then "$top/scripts/fuzz.sh"; fi
 "$top/scripts/build.sh" build
 cd "$top/build" && ctest --output-on-failure -j"$(nproc)"
