@@ -62,6 +62,11 @@ uint32_t arandseed(uint32_t seed) {
   return seed;
 }
 
+void a_rand_Start(uint32_t seed) {
+  currSeed = seed;
+  left = -1;
+}
+
 int rnd(int lo, int hi) {
   if (hi < lo) return lo;
   uint32_t span = (uint32_t)hi - (uint32_t)lo + 1u;

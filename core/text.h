@@ -18,6 +18,8 @@ extern uint32_t currSeed;
 
 uint32_t a_rand();
 uint32_t arandseed(uint32_t seed);
+// The generator as at start-up, but with this seed in place of the start time.
+void a_rand_Start(uint32_t seed);
 int rnd(int lo, int hi);  // hi < lo gives lo
 
 int strcasecmp(const char* a, const char* b);  // 0 equal ignoring case, else -1

@@ -18,6 +18,15 @@ std::atomic<int> hooktimer{0};
 std::atomic<bool> engine_paused{false};
 xTimer* systimer = nullptr;
 int timer_fixed_ticks = 0;
+std::atomic<Clock> timer_clock{Clock::kTimer};
+void (*timer_SleepHook)(int ms) = nullptr;
+
+// Real ticks counted while the clock is held, until a page flip or Sleep takes them.
+static std::atomic<int> real_ticks{0};
+
+static bool calendar_set = false;
+static int64_t calendar_start = 0;
+static int calendar_offset = 0;
 
 static Uint32 sdl_timer_thunk(Uint32 interval, void* param) {
   auto* callback = reinterpret_cast<xTimer::Callback>(param);
@@ -59,23 +68,77 @@ static void advance_ticks(int n) {
   for (int i = 0; i < n; i++) DefaultTimer(0, nullptr);
 }
 
+// The platform timer's callback: it moves the counters itself, or only counts the ticks
+// while a recording holds the clock.
+static unsigned PlatformTick(unsigned period, void* context) {
+  if (timer_clock == Clock::kHandOver) {
+    real_ticks += isSDLKeyPressed(96) ? 8 : 1;
+    return period;
+  }
+  return DefaultTimer(period, context);
+}
+
+static int timer_rate = 0;  // 0 until timer_Init
+
+static void start_platform_timer() {
+  if (timer_rate > 0 && !systimer && !timer_fixed_ticks && timer_clock != Clock::kDriven)
+    systimer = new xTimer(timer_rate, PlatformTick);
+}
+
 void timer_Init(int rate) {
   const char* fixed = getenv("HALDA3_FIXED_TICKS");
   int n = fixed ? atoi(fixed) : 0;
-  if (n >= 1) {
-    timer_fixed_ticks = n;  // deterministic time: no platform timer at all
-    return;
-  }
-  systimer = new xTimer(rate, DefaultTimer);
+  if (n >= 1) timer_fixed_ticks = n;  // deterministic time: no platform timer at all
+  timer_rate = rate;
+  start_platform_timer();
+}
+
+void timer_SetClock(Clock clock) {
+  timer_clock = clock;
+  start_platform_timer();
+}
+
+int timer_TakeTicks(int ms) {
+  if (!timer_fixed_ticks) return real_ticks.exchange(0);
+  int fast = isSDLKeyPressed(96) ? 8 : 1;
+  if (ms < 0) return timer_fixed_ticks * fast;
+  return (int)((long long)ms * gamerate / 1000) * fast;
+}
+
+void timer_Advance(int ticks) {
+  if (ticks <= 0) return;
+  systemtime += ticks;
+  if (engine_paused) return;
+  hctimer += ticks;
+  hooktimer += ticks;
 }
 
 void timer_AdvanceFrame() {
   if (timer_fixed_ticks) advance_ticks(timer_fixed_ticks);
 }
 
-int timeGetTime() { return (int)time(nullptr); }
+void timer_SetCalendar(int64_t start, int utc_offset) {
+  calendar_set = true;
+  calendar_start = start;
+  calendar_offset = utc_offset;
+}
+
+int timer_LocalUtcOffset() {
+  time_t t = time(nullptr);
+  struct tm local;
+  localtime_r(&t, &local);
+  return (int)local.tm_gmtoff;
+}
+
+static int64_t calendar_now() { return calendar_start + systemtime / (gamerate > 0 ? gamerate : 100); }
+
+int timeGetTime() { return calendar_set ? (int)calendar_now() : (int)time(nullptr); }
 
 void Sleep(int ms) {
+  if (timer_SleepHook) {
+    timer_SleepHook(ms);
+    return;
+  }
   if (timer_fixed_ticks) {
     if (ms > 0) advance_ticks((int)((long long)ms * gamerate / 1000));
     return;
@@ -84,8 +147,13 @@ void Sleep(int ms) {
 }
 
 static struct tm local_now() {
-  time_t t = time(nullptr);
   struct tm out;
+  if (calendar_set) {
+    time_t t = (time_t)(calendar_now() + calendar_offset);
+    gmtime_r(&t, &out);
+    return out;
+  }
+  time_t t = time(nullptr);
   localtime_r(&t, &out);
   return out;
 }

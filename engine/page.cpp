@@ -9,7 +9,9 @@
 #include "core/timer.h"
 #include "engine/globals.h"
 #include "engine/sprites.h"
+#include "graphics/screenshot.h"
 #include "graphics/video.h"
+#include "input/replay.h"
 
 namespace h3 {
 
@@ -27,7 +29,7 @@ int64_t page_Delay(int64_t now, int64_t& next, int fps) {
 
 // Sleeps (never spins) until the frame cap lets the next page be shown.
 static void WaitForFrameCap() {
-  if (maxfps <= 0 || timer_fixed_ticks > 0) return;
+  if (maxfps <= 0 || timer_fixed_ticks > 0 || replay_Replaying()) return;
   static int64_t next = 0;
   using clock = std::chrono::steady_clock;
   auto now = [] {
@@ -42,8 +44,12 @@ void ShowPage() {
   RenderSprites();
   WaitForFrameCap();
   if (Flip) Flip();
-  timer_AdvanceFrame();
-  if (max_frames > 0 && ++frames_shown >= max_frames) err("");
+  if (replay_Active())
+    replay_PageShown();
+  else
+    timer_AdvanceFrame();
+  screenshot_Page(++frames_shown);
+  if (max_frames > 0 && frames_shown >= max_frames) err("");
 }
 
 }  // namespace h3

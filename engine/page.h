@@ -8,6 +8,7 @@ namespace h3 {
 
 // Test harness: HALDA3_MAX_FRAMES ends the program after that many page flips.
 extern int max_frames;
+// The pages shown so far.
 extern int frames_shown;
 
 // halda.cfg's maxfps: pages are shown at most this many times a second; 0 shows them as

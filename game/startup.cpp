@@ -33,6 +33,7 @@
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/replay.h"
 #include "runtime/HCCore.h"
 
 namespace h3 {
@@ -173,6 +174,10 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   log_Init(true);
   if (const char* frames = getenv("HALDA3_MAX_FRAMES")) max_frames = atoi(frames);
+  screenshot_InitFrames();
+  // Before anything draws a random number or starts the timer: a replay brings its seed
+  // and its clock.
+  replay_Init();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) err("Couldn't start up SDL.");
   sdl_video_init();
   SDL_ShowCursor(SDL_DISABLE);

@@ -6,8 +6,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +73,47 @@ void screenshot_Write() {
   const image* frame = last_frame();
   if (!frame) return;  // the program ended before it had a screen: nothing was shown
   WritePNG(path, frame);
+}
+
+static std::vector<int> chosen_pages;  // ascending
+static size_t next_chosen = 0;
+
+void screenshot_InitFrames() {
+  chosen_pages.clear();
+  next_chosen = 0;
+  const char* list = getenv("HALDA3_SCREENSHOT_FRAMES");
+  if (!list || !list[0]) return;
+  if (!screenshot_path()) err("HALDA3_SCREENSHOT_FRAMES needs HALDA3_SCREENSHOT, whose name the screenshots take");
+  std::string text = list;
+  for (size_t start = 0; start <= text.size();) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    std::string word = text.substr(start, comma - start);
+    bool digits = !word.empty() && word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || atoi(word.c_str()) < 1)
+      err("HALDA3_SCREENSHOT_FRAMES=%s: \"%s\" is not a page number (1 or more)", list, word.c_str());
+    chosen_pages.push_back(atoi(word.c_str()));
+    start = comma + 1;
+  }
+  std::sort(chosen_pages.begin(), chosen_pages.end());
+  chosen_pages.erase(std::unique(chosen_pages.begin(), chosen_pages.end()), chosen_pages.end());
+}
+
+std::string screenshot_FrameName(const std::string& base, int page) {
+  size_t slash = base.find_last_of('/');
+  size_t dot = base.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == (slash == std::string::npos ? 0 : slash + 1))
+    dot = base.size();
+  return base.substr(0, dot) + "-" + std::to_string(page) + base.substr(dot);
+}
+
+void screenshot_Page(int page) {
+  while (next_chosen < chosen_pages.size() && chosen_pages[next_chosen] < page) next_chosen++;
+  if (next_chosen >= chosen_pages.size() || chosen_pages[next_chosen] != page) return;
+  next_chosen++;
+  const char* path = screenshot_path();
+  const image* frame = last_frame();
+  if (path && frame) WritePNG(screenshot_FrameName(path, page).c_str(), frame);
 }
 
 std::string screenshot_TakeNumbered() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace h3 {
 
@@ -17,6 +18,15 @@ void screenshot_Capture(const image* frame);
 // Writes the last frame flipped (the screen as it is if none was) to the file that
 // HALDA3_SCREENSHOT names; does nothing when it is unset or empty.
 void screenshot_Write();
+// HALDA3_SCREENSHOT_FRAMES (a comma-separated list of page numbers, counted from 1 as
+// HALDA3_MAX_FRAMES counts them): the frames of those pages are written as well, under the
+// HALDA3_SCREENSHOT name with "-N" before its extension. Read once at start; a list that is
+// not page numbers, or one without HALDA3_SCREENSHOT, is a fatal error.
+void screenshot_InitFrames();
+// Called after every flip with the number of the page just shown.
+void screenshot_Page(int page);
+// The name of page's screenshot: "shot.png" and 120 give "shot-120.png".
+std::string screenshot_FrameName(const std::string& base, int page);
 // Drops the kept frame.
 void screenshot_Forget();
 // Writes the last frame flipped (the screen as it is if none was kept) to the first free

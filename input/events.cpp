@@ -8,6 +8,7 @@
 #include "graphics/video.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "input/replay.h"
 
 namespace h3 {
 
@@ -28,26 +29,32 @@ static bool DesktopKey(const SDL_KeyboardEvent& key) {
     return true;
   }
   if (sym == SDLK_F5 && input_ReloadKey) {
-    input_ReloadKey();
+    input_Event({InputEvent::kReload});
     return true;
   }
   return false;
 }
 
+// Every event that reaches the scripts goes through input_Event, which records it or, while
+// a replay feeds the input, drops it.
 void HandleMessages() {
+  bool routed = replay_Active();
+  if (routed) replay_BeginRead();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!DesktopKey(event.key)) ParseKeyEvent(event.key);
+        if (!DesktopKey(event.key))
+          input_Event({event.type == SDL_KEYDOWN ? InputEvent::kKeyDown : InputEvent::kKeyUp, SdlKeyToScan(event.key.keysym.sym)});
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        handleMouseButton(event.button);
+        input_Event({event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::kMouseDown : InputEvent::kMouseUp, event.button.button});
         break;
       case SDL_QUIT:
-        err("");
+        input_Event({InputEvent::kQuit});
+        break;
       case SDL_VIDEORESIZE:
         if (vid_window) handleResize(event.resize);
         break;
@@ -55,6 +62,7 @@ void HandleMessages() {
         break;
     }
   }
+  if (routed) replay_EndRead();
 }
 
 }  // namespace h3

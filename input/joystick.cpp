@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "core/log.h"
+#include "input/replay.h"
 
 namespace h3 {
 
@@ -30,11 +31,18 @@ void joy_Close() {
   SDL_JoystickEventState(SDL_IGNORE);
 }
 
+void joy_ReadButtons(bool pressed[kJoyButtons]) {
+  int count = joystick ? SDL_JoystickNumButtons(joystick) : 0;
+  for (int n = 0; n < kJoyButtons; n++) pressed[n] = n < count && SDL_JoystickGetButton(joystick, n) != 0;
+}
+
 void joy_Update() {
   if (!joy_initd) return;
   bool pressed[kJoyButtons] = {};
-  int count = joystick ? SDL_JoystickNumButtons(joystick) : 0;
-  for (int n = 0; n < kJoyButtons && n < count; n++) pressed[n] = SDL_JoystickGetButton(joystick, n) != 0;
+  if (replay_Active())
+    replay_JoyButtons(pressed);
+  else
+    joy_ReadButtons(pressed);
   joy_Apply(pressed);
 }
 

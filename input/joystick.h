@@ -20,8 +20,11 @@ const int kJoyButtons = 17;
 
 void joy_Init();
 void joy_Close();
-// Reads joystick 0 into sticks (does nothing unless initialised).
+// Reads joystick 0 into sticks (does nothing unless initialised; while input is recorded or
+// replayed, takes the buttons the recording has).
 void joy_Update();
+// Joystick 0's buttons as they are now (all up without a joystick).
+void joy_ReadButtons(bool pressed[kJoyButtons]);
 // The rules of joy_Update applied to the given button states (pressed[n] for n < 17).
 void joy_Apply(const bool pressed[kJoyButtons]);
 

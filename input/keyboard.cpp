@@ -138,9 +138,8 @@ static void cancel_opposite_arrows() {
     if (lastpressed == pair[0] && keys[pair[1]]) keys[pair[1]] = 0;
 }
 
-void ParseKeyEvent(const SDL_KeyboardEvent& event) {
-  int scan = SdlKeyToScan(event.keysym.sym);
-  bool down = event.type == SDL_KEYDOWN;
+void ParseKey(int scan, bool down) {
+  if (scan < 0 || scan >= 128) return;  // the translation gives none beyond the tables
   if (down) {
     lastpressed = scan;
     keys[scan] = 128;

@@ -33,12 +33,13 @@ extern unsigned char key_ascii_tbl[128];
 extern unsigned char key_shift_tbl[128];
 
 void InitKeyboard();
-// Drains the SDL event queue, which delivers key events to ParseKeyEvent.
+// Drains the SDL event queue, which delivers key events to ParseKey.
 void UpdateKeyboard();
 void ShutdownKeyboard();
 // 0 for every key the translation does not know.
 int SdlKeyToScan(SDLKey key);
-void ParseKeyEvent(const SDL_KeyboardEvent& event);
+// A key (its scan code) going down or up: the key array, the last key and the hooks.
+void ParseKey(int scan, bool down);
 
 // Whether SDL's own keyboard state reports the key symbol as down (false beyond its array).
 

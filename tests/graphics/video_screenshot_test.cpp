@@ -157,4 +157,59 @@ TEST_F(Screenshot, TheKeyWritesTheLastFrameUnderTheNextFreeNumber) {
   expect_png_is_screen(ReadPng("screenshot-0004.png"), screen_colours());
 }
 
+TEST(ScreenshotFrames, ThePageNumberGoesBeforeTheExtension) {
+  struct Case {
+    const char *base, *name;
+  } cases[] = {
+      {"shot.png", "shot-120.png"}, {"out/shot", "out/shot-120"},         {"a.b/shot", "a.b/shot-120"},
+      {"x.tar.png", "x.tar-120.png"}, {".png", ".png-120"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(screenshot_FrameName(c.base, 120), c.name) << c.base;
+}
+
+TEST(ScreenshotFrames, ChosenPagesAreWrittenBesidesTheLastAndBadListsAreRefused) {
+  ScratchDir dir;
+  // Page n (counted from the compile picture, page 1) is filled with grey n * 10.
+  WriteFile("system.hc", R"(
+void autoexec()
+{
+  int page;
+  page = 1;
+  while (1)
+  {
+    page++;
+    RectFill(0, 0, 319, 239, MakeColor(page * 10, page * 10, page * 10), screen);
+    ShowPage();
+  }
+}
+)");
+  WriteFile("halda.cfg", "windowmode 0\n");  // 32 bits: the greys come out exact
+  RunResult r = RunGame(dir.path(), "", "HALDA3_SCREENSHOT=out.png HALDA3_SCREENSHOT_FRAMES=5,3,5,9 HALDA3_MAX_FRAMES=6");
+  EXPECT_EQ(r.status, 0) << r.error;
+  for (auto [name, grey] : {std::pair<const char*, int>{"out-3.png", 30}, {"out-5.png", 50}, {"out.png", 60}}) {
+    Png shot = ReadPng(name);
+    ASSERT_TRUE(shot.ok) << name;
+    EXPECT_EQ(shot.rgb[0], grey) << name;
+  }
+  EXPECT_FALSE(FileExists("out-9.png"));  // the run ended before it
+  EXPECT_FALSE(FileExists("out-6.png"));
+
+  struct Bad {
+    const char* env;
+    const char* error;
+  } bad[] = {
+      {"HALDA3_SCREENSHOT=out.png HALDA3_SCREENSHOT_FRAMES=3,,4",
+       "HALDA3_SCREENSHOT_FRAMES=3,,4: \"\" is not a page number (1 or more)\n"},
+      {"HALDA3_SCREENSHOT=out.png HALDA3_SCREENSHOT_FRAMES=0", "HALDA3_SCREENSHOT_FRAMES=0: \"0\" is not a page number (1 or more)\n"},
+      {"HALDA3_SCREENSHOT=out.png HALDA3_SCREENSHOT_FRAMES=12a",
+       "HALDA3_SCREENSHOT_FRAMES=12a: \"12a\" is not a page number (1 or more)\n"},
+      {"HALDA3_SCREENSHOT_FRAMES=4", "HALDA3_SCREENSHOT_FRAMES needs HALDA3_SCREENSHOT, whose name the screenshots take\n"},
+  };
+  for (const Bad& b : bad) {
+    RunResult failed = RunGame(dir.path(), "", b.env);
+    EXPECT_EQ(failed.status, 1) << b.env;
+    EXPECT_EQ(failed.error, b.error);
+  }
+}
+
 }  // namespace
