@@ -20,4 +20,3 @@ endforeach()
 add_custom_target(demo_game ALL DEPENDS ${demo_outputs})
 # The playthrough test runs the game these files make.
 add_dependencies(test_engine demo_game)
-target_compile_definitions(test_engine PRIVATE H3_DEMO_BUILT=1)

@@ -57,9 +57,6 @@ std::string Difference(const h3::DecodedImage& got, const h3::DecodedImage& want
 }  // namespace
 
 TEST(Playthrough, TheRecordedSessionPlaysTheSameEveryTime) {
-#if !defined(H3_DEMO_BUILT) || !__has_include("input/replay.h")
-  GTEST_SKIP() << "needs the authoring tools (which make the demo's maps) and input replay";
-#endif
   ScratchDir dir;
   ASSERT_EQ(system(("'" + kTop + "scripts/demo_game.sh' copy .").c_str()), 0);
   ASSERT_TRUE(FileExists("village.map")) << "demo/village.map is missing: the build makes it";
