@@ -31,8 +31,10 @@ echo "end 300" >> village.rec
 HALDA3_REPLAY=village.rec HALDA3_MAX_FRAMES=900 "$build/halda3" >/dev/null 2>&1 &
 pid=$!
 sleep 3
-read -r rss pss priv < <(awk '/^Rss:/ {r=$2} /^Pss:/ {p=$2} /^Private_(Clean|Dirty):/ {u+=$2} END {print r, p, u}' "/proc/$pid/smaps_rollup")
+read -r rss anon < <(awk '/^Rss:/ {r=$2} /^Anonymous:/ {a=$2} END {print r, a}' "/proc/$pid/smaps_rollup")
 wait "$pid" || true
 grep -q '^arrived at Willowby' h3.txt || { echo "the game did not reach the village" >&2; exit 1; }
-awk -v r="$rss" -v p="$pss" -v u="$priv" 'BEGIN {
-  printf "resident memory in the village: %d kB (target: at most 16384 kB; %.0f%% of it); proportional %d kB, private %d kB\n", r, r * 100 / 16384, p, u }'
+# Anonymous memory is the game's own (heap, stacks, pictures, sounds); the rest of the
+# resident size is the program's and the libraries' code and data read from their files.
+awk -v r="$rss" -v a="$anon" 'BEGIN {
+  printf "resident memory in the village: %d kB (target: at most 16384 kB; %.0f%% of it), of which %d kB the game'"'"'s own (anonymous) and %d kB program and library files\n", r, r * 100 / 16384, a, r - a }'
