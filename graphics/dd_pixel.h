@@ -48,6 +48,21 @@ struct Fmt32 {
   static constexpr int ashift = 0, amax = 255;  // AlphaBlit reads the blue channel
 };
 
+// The colour conversions. They neither clamp nor mask their inputs: callers pass 0-255.
+// Scripts may pass anything, so the shifts are done on unsigned words (a negative channel
+// sets high bits rather than being undefined).
+template <class F>
+inline int makeColor(int r, int g, int b) {
+  return int((uint32_t(r >> (8 - F::rbits)) << F::rshift) | (uint32_t(g >> (8 - F::gbits)) << F::gshift) |
+             (uint32_t(b >> (8 - F::bbits)) << F::bshift));
+}
+
+// One channel scaled to 8 bits, low bits not replicated.
+template <class F>
+inline int channel8(uint32_t c, uint32_t mask, int shift, int bits) {
+  return int(((c & mask) >> shift) << (8 - bits));
+}
+
 // Write operations: new destination pixel from source s and destination d. Each is made
 // once per call from the globals (make()), so the inner loops carry no mode test.
 struct OpCopy {
@@ -214,6 +229,15 @@ template <class P>
 inline P* pixels(const image* img) { return static_cast<P*>(img->data); }
 template <class P>
 inline P* row(const image* img, int y) { return static_cast<P*>(img->data) + (long long)y * img->pitch; }
+
+// Whether the pixel memory of a and b overlaps (an image drawn onto itself or onto a shell
+// of itself): members whose order of reads and writes then shows take their plain walk.
+template <class P>
+inline bool sharesPixels(const image* a, const image* b) {
+  auto first = static_cast<const char*>(a->data), second = static_cast<const char*>(b->data);
+  const size_t na = size_t(a->pitch) * size_t(a->height) * sizeof(P), nb = size_t(b->pitch) * size_t(b->height) * sizeof(P);
+  return first < second + nb && second < first + na;
+}
 
 // A source that can be drawn from: pixels, a size above 0 and a pitch that holds a row.
 inline bool usable(const image* img) {

@@ -1,6 +1,11 @@
 // Blitters that walk the source other than one to one: ScaleBlit (16.16 steps), the
 // tiling WrapBlit, the torus BlitWrap, and RotScale (rotation and shrinking).
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/dd_members.h"
 
@@ -14,26 +19,150 @@ inline int wrap(long long v, int m) {
   return int(r < 0 ? r + m : r);
 }
 
-// Nearest-pixel scaling to dw x dh, rounding down, in 16.16 steps.
+// Destination columns sampled at a time: the column table and the row buffer of ScaleBlit,
+// the sample buffer of RotScale live on the stack.
+constexpr int kStrip = 1024;
+
+// Nearest-pixel scaling to dw x dh, rounding down, in 16.16 steps: the walk as defined, one
+// pixel after the other. Kept for drawing an image onto itself, where the order matters.
 template <class P, class Op, bool Trans>
-H3_PIXEL_LOOP void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
+void scaleWalk(const Span s, long long xstep, long long ystep, image* src, image* dest) {
+  const long long xstart = xstep * s.sx;
+  long long srow = (ystep * s.sy) >> 16, frac = (ystep * s.sy) & 0xFFFF;
+  auto write = Writer<P, Op, Trans>::make();
+  for (int j = 0; j < s.h; j++) {
+    const P* sp = row<P>(src, int(srow));
+    P* d = row<P>(dest, s.y + j) + s.x;
+    long long pos = xstart;
+    for (int i = 0; i < s.w; i++, pos += xstep) write(d[i], sp[pos >> 16]);
+    frac += ystep;
+    srow += frac >> 16;
+    frac &= 0xFFFF;
+  }
+}
+
+// The source column of each destination column of a strip. Where eight neighbouring
+// columns come from eight neighbouring source pixels or fewer (always so when enlarging),
+// they are fetched as one window of the source row and rearranged by one shuffle: base is
+// the window's first pixel (-1: fetched one by one), mask the shuffle.
+struct Columns {
+  int n;
+  int32_t col[kStrip];
+  int32_t base[kStrip / 8];
+  alignas(32) uint8_t mask[kStrip / 8][32];
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define H3_WINDOWS 1
+inline bool haveWindows() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+inline bool haveWindows() { return false; }
+#endif
+
+template <class P>
+void planColumns(Columns& c, long long pos, long long xstep, int n, int sw) {
+  c.n = n;
+  for (int i = 0; i < n; i++, pos += xstep) c.col[i] = int32_t(pos >> 16);
+  if (!haveWindows()) return;
+  for (int k = 0; k < n / 8; k++) {
+    const int32_t* col = c.col + k * 8;
+    const int32_t b = std::min(col[0], int32_t(sw - 8));  // the window stays inside the row
+    c.base[k] = sw >= 8 && col[7] - b <= 7 ? b : -1;
+    for (int j = 0; j < 8; j++) {
+      const int at = col[j] - b;
+      if constexpr (sizeof(P) == 2) {
+        c.mask[k][2 * j] = uint8_t(2 * at);
+        c.mask[k][2 * j + 1] = uint8_t(2 * at + 1);
+      } else {
+        const int32_t v = at;
+        memcpy(&c.mask[k][4 * j], &v, 4);
+      }
+    }
+  }
+}
+
+// out[i] = sp[c.col[i]] for i < c.n.
+template <class P>
+H3_PIXEL_LOOP void sampleColumns(const P* sp, const Columns& c, P* out) {
+  for (int i = 0; i < c.n; i++) out[i] = sp[c.col[i]];
+}
+
+#ifdef H3_WINDOWS
+template <class P>
+__attribute__((target("avx2"))) void sampleWindows(const P* sp, const Columns& c, P* out) {
+  const int chunks = c.n / 8;
+  for (int k = 0; k < chunks; k++) {
+    P* o = out + k * 8;
+    if (c.base[k] < 0) {
+      for (int j = 0; j < 8; j++) o[j] = sp[c.col[k * 8 + j]];
+    } else if constexpr (sizeof(P) == 2) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + c.base[k]));
+      const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(c.mask[k]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(w, m));
+    } else {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp + c.base[k]));
+      const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(c.mask[k]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permutevar8x32_epi32(w, m));
+    }
+  }
+  for (int i = chunks * 8; i < c.n; i++) out[i] = sp[c.col[i]];
+}
+#endif
+
+template <class P>
+void sampleRow(const P* sp, const Columns& c, P* out) {
+#ifdef H3_WINDOWS
+  if (haveWindows()) return sampleWindows(sp, c, out);
+#endif
+  sampleColumns(sp, c, out);
+}
+
+template <class P, class Op, bool Trans>
+H3_PIXEL_LOOP void writeRow(P* d, const P* from, int n) {
+  const auto write = Writer<P, Op, Trans>::make();
+  for (int i = 0; i < n; i++) write(d[i], from[i]);
+}
+
+// The same pixels as scaleWalk, a strip of columns at a time: the source column of every
+// destination column is worked out once per call, and a source row that the vertical step
+// repeats is sampled once (an opaque copy copies the destination row drawn from it).
+template <class P, class Op, bool Trans>
+void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
   if (dw <= 0 || dh <= 0 || !usable(src) || !usable(dest)) return;
   Span s;
   if (!clipRect(area(dest), x, y, dw, dh, s)) return;
   const long long xstep = (long long)src->width * 65536 / dw;
   const long long ystep = (long long)src->height * 65536 / dh;
-  const long long xstart = xstep * s.sx;
-  long long srow = (ystep * s.sy) >> 16, frac = (ystep * s.sy) & 0xFFFF;
-  auto write = Writer<P, Op, Trans>::make();
-  const int w = s.w, h = s.h;
-  for (int j = 0; j < h; j++) {
-    const P* sp = row<P>(src, int(srow));
-    P* d = row<P>(dest, s.y + j) + s.x;
-    long long pos = xstart;
-    for (int i = 0; i < w; i++, pos += xstep) write(d[i], sp[pos >> 16]);
-    frac += ystep;
-    srow += frac >> 16;
-    frac &= 0xFFFF;
+  if (sharesPixels<P>(src, dest)) return scaleWalk<P, Op, Trans>(s, xstep, ystep, src, dest);
+  constexpr bool kCopy = std::is_same_v<Op, OpCopy> && !Trans;
+  Columns cols;
+  P buf[kStrip];
+  for (int c0 = 0; c0 < s.w; c0 += kStrip) {
+    const int n = std::min(kStrip, s.w - c0);
+    planColumns<P>(cols, xstep * (s.sx + c0), xstep, n, src->width);
+    long long srow = (ystep * s.sy) >> 16, frac = (ystep * s.sy) & 0xFFFF;
+    long long sampled = -1;
+    const P* last = nullptr;  // the destination row drawn from source row `sampled`
+    for (int j = 0; j < s.h; j++) {
+      P* d = row<P>(dest, s.y + j) + s.x + c0;
+      if constexpr (kCopy) {
+        if (srow == sampled)
+          memcpy(d, last, size_t(n) * sizeof(P));
+        else
+          sampleRow(row<P>(src, int(srow)), cols, d);
+        last = d;
+      } else {
+        if (srow != sampled) sampleRow(row<P>(src, int(srow)), cols, buf);
+        writeRow<P, Op, Trans>(d, buf, n);
+      }
+      sampled = srow;
+      frac += ystep;
+      srow += frac >> 16;
+      frac &= 0xFFFF;
+    }
   }
 }
 
@@ -87,10 +216,40 @@ H3_PIXEL_LOOP void blitWrap(int x, int y, image* src, image* dest) {
   }
 }
 
+// floor(x / y) and ceil(x / y) for y > 0.
+inline long long floorDiv(long long x, long long y) { return x >= 0 ? x / y : -((-x + y - 1) / y); }
+inline long long ceilDiv(long long x, long long y) { return -floorDiv(-x, y); }
+
+// Cuts [first, end) to the i for which lo <= a + i * b < hi.
+inline void keepWithin(long long a, long long b, long long lo, long long hi, long long& first, long long& end) {
+  if (b == 0) {
+    if (a < lo || a >= hi) end = first;
+    return;
+  }
+  if (b > 0) {
+    first = std::max(first, ceilDiv(lo - a, b));
+    end = std::min(end, floorDiv(hi - 1 - a, b) + 1);
+  } else {
+    first = std::max(first, ceilDiv(a - hi + 1, -b));
+    end = std::min(end, floorDiv(a - lo, -b) + 1);
+  }
+}
+
+// The source pixels of n steps of the walk from (u, v), every one inside the source: their
+// offsets are computed in 32 bits, several at a time, then fetched.
+template <class P>
+H3_PIXEL_LOOP void sampleWalk(const P* sdata, int32_t pitch, int32_t u, int32_t v, int32_t cs, int32_t sn, int n,
+                              int32_t* at, P* out) {
+  for (int k = 0; k < n; k++) at[k] = ((v - k * sn) >> 16) * pitch + ((u + k * cs) >> 16);
+  for (int k = 0; k < n; k++) out[k] = sdata[at[k]];
+}
+
 // Rotation by angle about the source's centre, shrunk by scale, centred on (cx, cy). The
-// floating point work happens once; the walk is 16.16 fixed point.
+// floating point work happens once; the walk is 16.16 fixed point. Each destination row
+// visits only the columns whose walk lies inside the source, found once per row, so the
+// loops that fetch and write carry no bounds test.
 template <class P, class Op>
-H3_PIXEL_LOOP void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
+void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
   if (!usable(src) || !usable(dest) || !std::isfinite(angle) || !(scale > 0) || !std::isfinite(scale)) return;
   const int sw = src->width, sh = src->height;
   const float A = float(atan2(double(sw), double(sh)));
@@ -124,15 +283,31 @@ H3_PIXEL_LOOP void rotScale(int cx, int cy, float angle, float scale, image* src
     y = a.y1;
   }
   if (w <= 0 || h <= 0) return;
-  auto write = Writer<P, Op, true>::make();
+  const bool onItself = sharesPixels<P>(src, dest);
+  // Inside the source the walk's positions are below 2^31 and a strip's steps add up to
+  // less than that: then 32 bits hold every offset.
+  const bool narrow = sw < 32768 && sh < 32768 && (long long)src->pitch * sh < (1LL << 31) &&
+                      std::llabs(cs) < (1LL << 20) && std::llabs(sn) < (1LL << 20);
+  const auto write = Writer<P, Op, true>::make();
   const P* sdata = pixels<P>(src);
-  const long long spitch = src->pitch;
+  const long long spitch = src->pitch, uend = (long long)sw << 16, vend = (long long)sh << 16;
+  int32_t at[kStrip];
+  P buf[kStrip];
   for (long long j = 0; j < h; j++, ur += sn, vr += cs) {
+    long long first = 0, end = w;
+    keepWithin(ur, cs, 0, uend, first, end);
+    keepWithin(vr, -sn, 0, vend, first, end);
     P* d = row<P>(dest, int(y + j)) + x;
-    long long u = ur, v = vr;
-    for (long long i = 0; i < w; i++, u += cs, v -= sn) {
-      long long su = u >> 16, sv = v >> 16;
-      if (su >= 0 && su < sw && sv >= 0 && sv < sh) write(d[i], sdata[sv * spitch + su]);
+    if (!narrow || onItself) {
+      long long u = ur + first * cs, v = vr - first * sn;
+      for (long long i = first; i < end; i++, u += cs, v -= sn) write(d[i], sdata[(v >> 16) * spitch + (u >> 16)]);
+      continue;
+    }
+    for (long long i = first; i < end; i += kStrip) {
+      const int n = int(std::min<long long>(kStrip, end - i));
+      sampleWalk(sdata, int32_t(spitch), int32_t(ur + i * cs), int32_t(vr - i * sn), int32_t(cs), int32_t(sn), n, at,
+                 buf);
+      writeRow<P, Op, true>(d + i, buf, n);
     }
   }
 }

@@ -58,6 +58,7 @@ dd::Members membersFor(int depth, dd::Blend b) {
   dd::fillPixelMembers(m, depth, b);
   dd::fillBlitMembers(m, depth, b);
   dd::fillScaleMembers(m, depth, b);
+  dd::fillFilterMembers(m, depth, b);
   return m;
 }
 
@@ -79,6 +80,7 @@ void installBlending(const dd::Members& m) {
   SubtractiveBlit = m.SubtractiveBlit;
   TSubtractiveBlit = m.TSubtractiveBlit;
   BlitWrap = m.BlitWrap;
+  ColorFilter = m.ColorFilter;
 }
 
 }  // namespace
@@ -105,7 +107,6 @@ void dd_RegisterBlitters() {
   Sphere = dd_Sphere;
   Circle = dd_Circle;
   Triangle = dd_Triangle;
-  ColorFilter = dd_ColorFilter;
   tmask = vid_bpp == 16 ? int(dd::Fmt16::tmask) : vid_bpp == 15 ? int(dd::Fmt15::tmask) : int(dd::Fmt32::tmask);
   // The table is plain now, so the lucency says so too: a later SetLucent of the old
   // value then installs the blending members again instead of being ignored.

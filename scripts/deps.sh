@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev zlib1g-dev libpng-dev
+pkgs=(build-essential cmake pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-gfx1.2-dev zlib1g-dev libpng-dev
       libjpeg-dev libgif-dev libgtest-dev libbenchmark-dev lua5.4 clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do

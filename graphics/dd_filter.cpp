@@ -1,0 +1,156 @@
+// The whole-image filters: ColorFilter (each filter a loop of its own that works on all the
+// channels of a pixel at once) and Mosaic (block averages gathered a band of rows at a time).
+#include "graphics/dd_members.h"
+
+namespace h3 {
+namespace dd {
+namespace {
+
+// The custom filter's colours, read once per call.
+struct Custom {
+  int r1, g1, b1, dr, dg, db;
+};
+
+// (r + g + b) / 3 of channels scaled to 8 bits (a sum of at most 765). On 16 bits the
+// compiler makes the division a high-half multiply; on 32 bits it is written out, exact for
+// every sum below 131072.
+inline uint16_t div3(uint16_t x) { return uint16_t(x / 3); }
+inline uint32_t div3(uint32_t x) { return (x * 0xAAABu) >> 17; }
+
+// x / 255 rounded towards zero, as the int division gives it, for |x| < 65536.
+inline int32_t div255(int32_t x) {
+  const int32_t q = int32_t((uint32_t(x < 0 ? -x : x) * 32897u) >> 23);
+  return x < 0 ? -q : q;
+}
+
+// The filtered colour of pixel p, exactly MakeColor of the filter's channels (GetColor's).
+// Everything but CF_CUSTOM stays within 0-255 and computes in the format's lanes.
+template <class F, int Filter>
+inline typename F::P filtered(typename F::P p, const Custom& c) {
+  using P = typename F::P;
+  using L = typename F::Lane;
+  const L r = L(L((p & F::rmask) >> F::rshift) << (8 - F::rbits));
+  const L g = L(L((p & F::gmask) >> F::gshift) << (8 - F::gbits));
+  const L b = L(L((p & F::bmask) >> F::bshift) << (8 - F::bbits));
+  const L m = div3(L(r + g + b));
+  auto pack = [](L r8, L g8, L b8) {
+    return P((L(r8 >> (8 - F::rbits)) << F::rshift) | (L(g8 >> (8 - F::gbits)) << F::gshift) |
+             (L(b8 >> (8 - F::bbits)) << F::bshift));
+  };
+  if constexpr (Filter == CF_GREY) {
+    return pack(m, m, m);
+  } else if constexpr (Filter == CF_GREYINV) {
+    return pack(L(255 - m), L(255 - m), L(255 - m));
+  } else if constexpr (Filter == CF_INV) {
+    return pack(L(255 - r), L(255 - g), L(255 - b));
+  } else if constexpr (Filter == CF_RED) {
+    return pack(m, 0, 0);
+  } else if constexpr (Filter == CF_GREEN) {
+    return pack(0, m, 0);
+  } else if constexpr (Filter == CF_BLUE) {
+    return pack(0, 0, m);
+  } else {
+    static_assert(Filter == CF_CUSTOM);
+    const int32_t mi = int32_t(m);
+    return P(makeColor<F>(c.r1 + div255(mi * c.dr), c.g1 + div255(mi * c.dg), c.b1 + div255(mi * c.db)));
+  }
+}
+
+template <class F, int Filter, class Op>
+H3_PIXEL_LOOP void filterArea(const Area a, image* dest, const Custom c) {
+  using P = typename F::P;
+  const Op op = Op::make();
+  const int n = a.x2 - a.x1 + 1;
+  for (int y = a.y1; y <= a.y2; y++) {
+    P* d = row<P>(dest, y) + a.x1;
+    for (int i = 0; i < n; i++) d[i] = op(filtered<F, Filter>(d[i], c), d[i]);
+  }
+}
+
+// The pixels dd_ColorFilter gives (read, split, recolour, PutPixel), written by the loop of
+// the filter for this depth and blend.
+template <class F, class Op>
+void colorFilter(int filter, image* dest) {
+  if (filter <= CF_NONE || filter > CF_CUSTOM || !dest || !dest->data) return;
+  const Area a = area(dest);
+  if (a.empty()) return;
+  const Custom c{cf_r1, cf_g1, cf_b1, cf_rr, cf_gr, cf_br};
+  switch (filter) {
+    case CF_GREY: return filterArea<F, CF_GREY, Op>(a, dest, c);
+    case CF_GREYINV: return filterArea<F, CF_GREYINV, Op>(a, dest, c);
+    case CF_INV: return filterArea<F, CF_INV, Op>(a, dest, c);
+    case CF_RED: return filterArea<F, CF_RED, Op>(a, dest, c);
+    case CF_GREEN: return filterArea<F, CF_GREEN, Op>(a, dest, c);
+    case CF_BLUE: return filterArea<F, CF_BLUE, Op>(a, dest, c);
+  }
+  // Colours set by the script function are channels 0-255, so each difference is within
+  // +-255 and m * difference fits div255. Anything else takes the per-pixel definition.
+  auto fits = [](int first, int diff) { return diff >= -257 && diff <= 257 && first > -(1 << 24) && first < (1 << 24); };
+  if (fits(c.r1, c.dr) && fits(c.g1, c.dg) && fits(c.b1, c.db))
+    filterArea<F, CF_CUSTOM, Op>(a, dest, c);
+  else
+    dd_ColorFilter(filter, dest);
+}
+
+// Averages each block of the clip rectangle; channels summed scaled to 8 bits. The blocks
+// are independent, so they are taken one band of blocks at a time, the band's rows read
+// once, up to kBand blocks side by side.
+constexpr int kBand = 256;
+
+template <class F>
+H3_PIXEL_LOOP void mosaic(int xs, int ys, image* dest) {
+  using P = typename F::P;
+  if (xs <= 0 || ys <= 0 || !dest || !dest->data) return;
+  const Area a = area(dest);
+  if (a.empty()) return;
+  // Sums of the channels left in place: each is a multiple of its lowest bit, so shifting
+  // the sum down equals summing the shifted channels.
+  uint64_t rs[kBand], gs[kBand], bs[kBand];
+  for (long long by = a.y1; by <= a.y2; by += ys) {
+    const int y1 = int(by), y2 = int(std::min<long long>(by + ys - 1, a.y2));
+    for (long long bx = a.x1; bx <= a.x2; bx += (long long)xs * kBand) {
+      const int nb = int(std::min<long long>(kBand, (a.x2 - bx) / xs + 1));
+      auto blockEnd = [&](int k) { return int(std::min<long long>(bx + (long long)(k + 1) * xs - 1, a.x2)); };
+      std::fill(rs, rs + nb, 0);
+      std::fill(gs, gs + nb, 0);
+      std::fill(bs, bs + nb, 0);
+      for (int y = y1; y <= y2; y++) {
+        const P* s = row<P>(dest, y);
+        for (int k = 0; k < nb; k++) {
+          uint64_t r = 0, g = 0, b = 0;
+          for (int x = int(bx + (long long)k * xs), end = blockEnd(k); x <= end; x++) {
+            r += s[x] & F::rmask;
+            g += s[x] & F::gmask;
+            b += s[x] & F::bmask;
+          }
+          rs[k] += r;
+          gs[k] += g;
+          bs[k] += b;
+        }
+      }
+      for (int k = 0; k < nb; k++) {
+        const int x1 = int(bx + (long long)k * xs), x2 = blockEnd(k);
+        const uint64_t n = uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
+        const P c = P(makeColor<F>(int(((rs[k] >> F::rshift) << (8 - F::rbits)) / n),
+                                   int(((gs[k] >> F::gshift) << (8 - F::gbits)) / n),
+                                   int(((bs[k] >> F::bshift) << (8 - F::bbits)) / n)));
+        for (int y = y1; y <= y2; y++) std::fill(row<P>(dest, y) + x1, row<P>(dest, y) + x2 + 1, c);
+      }
+    }
+  }
+}
+
+void noMosaic(int, int, image*) {}
+
+}  // namespace
+
+void fillFilterMembers(Members& m, int depth, Blend b) {
+  forDepth(depth, b, [&](auto f, auto op, auto, auto) {
+    using F = decltype(f);
+    m.ColorFilter = colorFilter<F, decltype(op)>;
+    m.Mosaic = depth == 15 ? noMosaic : mosaic<F>;
+  });
+}
+
+}  // namespace dd
+}  // namespace h3
