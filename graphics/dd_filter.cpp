@@ -6,9 +6,19 @@ namespace h3 {
 namespace dd {
 namespace {
 
-// The custom filter's colours, read once per call.
+// The custom filter's first colour and the size and sign of the difference to the second,
+// per channel; the fast loops take it when every channel stays within 0-255 (always so
+// for colours set by the script function), so the lanes of the format hold the arithmetic.
 struct Custom {
-  int r1, g1, b1, dr, dg, db;
+  int first[3], size[3];
+  bool down[3];
+  bool inRange() const {
+    for (int i = 0; i < 3; i++) {
+      const int last = first[i] + (down[i] ? -size[i] : size[i]);
+      if (first[i] < 0 || first[i] > 255 || last < 0 || last > 255) return false;
+    }
+    return true;
+  }
 };
 
 // (r + g + b) / 3 of channels scaled to 8 bits (a sum of at most 765). On 16 bits the
@@ -17,11 +27,9 @@ struct Custom {
 inline uint16_t div3(uint16_t x) { return uint16_t(x / 3); }
 inline uint32_t div3(uint32_t x) { return (x * 0xAAABu) >> 17; }
 
-// x / 255 rounded towards zero, as the int division gives it, for |x| < 65536.
-inline int32_t div255(int32_t x) {
-  const int32_t q = int32_t((uint32_t(x < 0 ? -x : x) * 32897u) >> 23);
-  return x < 0 ? -q : q;
-}
+// m * size / 255 for m and size within 0-255 (a product below 65536), exact.
+inline uint16_t div255(uint16_t x) { return uint16_t(x / 255); }
+inline uint32_t div255(uint32_t x) { return (x * 32897u) >> 23; }
 
 // The filtered colour of pixel p, exactly MakeColor of the filter's channels (GetColor's).
 // Everything but CF_CUSTOM stays within 0-255 and computes in the format's lanes.
@@ -51,8 +59,12 @@ inline typename F::P filtered(typename F::P p, const Custom& c) {
     return pack(0, 0, m);
   } else {
     static_assert(Filter == CF_CUSTOM);
-    const int32_t mi = int32_t(m);
-    return P(makeColor<F>(c.r1 + div255(mi * c.dr), c.g1 + div255(mi * c.dg), c.b1 + div255(mi * c.db)));
+    // first + m * difference / 255 with the division towards zero: first -+ m * size / 255.
+    auto channel = [&](int i) {
+      const L q = div255(L(m * L(c.size[i])));
+      return L(c.down[i] ? L(c.first[i]) - q : L(c.first[i]) + q);
+    };
+    return pack(channel(0), channel(1), channel(2));
   }
 }
 
@@ -74,7 +86,11 @@ void colorFilter(int filter, image* dest) {
   if (filter <= CF_NONE || filter > CF_CUSTOM || !dest || !dest->data) return;
   const Area a = area(dest);
   if (a.empty()) return;
-  const Custom c{cf_r1, cf_g1, cf_b1, cf_rr, cf_gr, cf_br};
+  auto magnitude = [](int d) { return d < 0 ? -(long long)d : (long long)d; };
+  const Custom c{{cf_r1, cf_g1, cf_b1},
+                 {int(std::min(magnitude(cf_rr), 256LL)), int(std::min(magnitude(cf_gr), 256LL)),
+                  int(std::min(magnitude(cf_br), 256LL))},
+                 {cf_rr < 0, cf_gr < 0, cf_br < 0}};
   switch (filter) {
     case CF_GREY: return filterArea<F, CF_GREY, Op>(a, dest, c);
     case CF_GREYINV: return filterArea<F, CF_GREYINV, Op>(a, dest, c);
@@ -83,13 +99,10 @@ void colorFilter(int filter, image* dest) {
     case CF_GREEN: return filterArea<F, CF_GREEN, Op>(a, dest, c);
     case CF_BLUE: return filterArea<F, CF_BLUE, Op>(a, dest, c);
   }
-  // Colours set by the script function are channels 0-255, so each difference is within
-  // +-255 and m * difference fits div255. Anything else takes the per-pixel definition.
-  auto fits = [](int first, int diff) { return diff >= -257 && diff <= 257 && first > -(1 << 24) && first < (1 << 24); };
-  if (fits(c.r1, c.dr) && fits(c.g1, c.dg) && fits(c.b1, c.db))
+  if (c.inRange())
     filterArea<F, CF_CUSTOM, Op>(a, dest, c);
   else
-    dd_ColorFilter(filter, dest);
+    dd_ColorFilter(filter, dest);  // colours set by hand beyond 0-255: the definition itself
 }
 
 // Averages each block of the clip rectangle; channels summed scaled to 8 bits. The blocks

@@ -66,6 +66,7 @@ void fillPixelMembers(Members& m, int depth, Blend b);  // dd_pixel.cpp
 void fillBlitMembers(Members& m, int depth, Blend b);   // dd_blit.cpp
 void fillScaleMembers(Members& m, int depth, Blend b);  // dd_scale.cpp
 void fillFilterMembers(Members& m, int depth, Blend b);  // dd_filter.cpp
+void fillRotateMembers(Members& m, int depth, Blend b);  // dd_rotate.cpp
 
 }  // namespace dd
 }  // namespace h3

@@ -16,8 +16,29 @@
 #define H3_PIXEL_LOOP
 #endif
 
+// Some loops have a hand-written form for x86-64 processors that have the instructions
+// (checked once, when first needed); every other processor takes the portable loop.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define H3_X86_KERNELS 1
+#endif
+
 namespace h3 {
 namespace dd {
+
+#ifdef H3_X86_KERNELS
+inline bool cpuHasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+inline bool cpuHasAvx512() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vl");
+  return yes;
+}
+#else
+inline bool cpuHasAvx2() { return false; }
+inline bool cpuHasAvx512() { return false; }
+#endif
 
 // Channel layout of each depth. The blends are the only code that depends on it.
 struct Fmt16 {
@@ -224,6 +245,13 @@ struct Writer {
       d = op(s, d);
   }
 };
+
+// d[i] gets from[i] through the writer, for i < n.
+template <class P, class Op, bool Trans>
+H3_PIXEL_LOOP void writeRow(P* d, const P* from, int n) {
+  const auto write = Writer<P, Op, Trans>::make();
+  for (int i = 0; i < n; i++) write(d[i], from[i]);
+}
 
 template <class P>
 inline P* pixels(const image* img) { return static_cast<P*>(img->data); }

@@ -1,9 +1,10 @@
 // Blitters that walk the source other than one to one: ScaleBlit (16.16 steps), the
-// tiling WrapBlit, the torus BlitWrap, and RotScale (rotation and shrinking).
+// tiling WrapBlit and the torus BlitWrap.
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
+#include "graphics/dd_pixel.h"
+#ifdef H3_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -19,8 +20,7 @@ inline int wrap(long long v, int m) {
   return int(r < 0 ? r + m : r);
 }
 
-// Destination columns sampled at a time: the column table and the row buffer of ScaleBlit,
-// the sample buffer of RotScale live on the stack.
+// Destination columns sampled at a time: the column table and the row buffer live on the stack.
 constexpr int kStrip = 1024;
 
 // Nearest-pixel scaling to dw x dh, rounding down, in 16.16 steps: the walk as defined, one
@@ -52,21 +52,11 @@ struct Columns {
   alignas(32) uint8_t mask[kStrip / 8][32];
 };
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define H3_WINDOWS 1
-inline bool haveWindows() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-#else
-inline bool haveWindows() { return false; }
-#endif
-
 template <class P>
 void planColumns(Columns& c, long long pos, long long xstep, int n, int sw) {
   c.n = n;
   for (int i = 0; i < n; i++, pos += xstep) c.col[i] = int32_t(pos >> 16);
-  if (!haveWindows()) return;
+  if (!cpuHasAvx2()) return;
   for (int k = 0; k < n / 8; k++) {
     const int32_t* col = c.col + k * 8;
     const int32_t b = std::min(col[0], int32_t(sw - 8));  // the window stays inside the row
@@ -90,7 +80,7 @@ H3_PIXEL_LOOP void sampleColumns(const P* sp, const Columns& c, P* out) {
   for (int i = 0; i < c.n; i++) out[i] = sp[c.col[i]];
 }
 
-#ifdef H3_WINDOWS
+#ifdef H3_X86_KERNELS
 template <class P>
 __attribute__((target("avx2"))) void sampleWindows(const P* sp, const Columns& c, P* out) {
   const int chunks = c.n / 8;
@@ -114,16 +104,10 @@ __attribute__((target("avx2"))) void sampleWindows(const P* sp, const Columns& c
 
 template <class P>
 void sampleRow(const P* sp, const Columns& c, P* out) {
-#ifdef H3_WINDOWS
-  if (haveWindows()) return sampleWindows(sp, c, out);
+#ifdef H3_X86_KERNELS
+  if (cpuHasAvx2()) return sampleWindows(sp, c, out);
 #endif
   sampleColumns(sp, c, out);
-}
-
-template <class P, class Op, bool Trans>
-H3_PIXEL_LOOP void writeRow(P* d, const P* from, int n) {
-  const auto write = Writer<P, Op, Trans>::make();
-  for (int i = 0; i < n; i++) write(d[i], from[i]);
 }
 
 // The same pixels as scaleWalk, a strip of columns at a time: the source column of every
@@ -216,102 +200,6 @@ H3_PIXEL_LOOP void blitWrap(int x, int y, image* src, image* dest) {
   }
 }
 
-// floor(x / y) and ceil(x / y) for y > 0.
-inline long long floorDiv(long long x, long long y) { return x >= 0 ? x / y : -((-x + y - 1) / y); }
-inline long long ceilDiv(long long x, long long y) { return -floorDiv(-x, y); }
-
-// Cuts [first, end) to the i for which lo <= a + i * b < hi.
-inline void keepWithin(long long a, long long b, long long lo, long long hi, long long& first, long long& end) {
-  if (b == 0) {
-    if (a < lo || a >= hi) end = first;
-    return;
-  }
-  if (b > 0) {
-    first = std::max(first, ceilDiv(lo - a, b));
-    end = std::min(end, floorDiv(hi - 1 - a, b) + 1);
-  } else {
-    first = std::max(first, ceilDiv(a - hi + 1, -b));
-    end = std::min(end, floorDiv(a - lo, -b) + 1);
-  }
-}
-
-// The source pixels of n steps of the walk from (u, v), every one inside the source: their
-// offsets are computed in 32 bits, several at a time, then fetched.
-template <class P>
-H3_PIXEL_LOOP void sampleWalk(const P* sdata, int32_t pitch, int32_t u, int32_t v, int32_t cs, int32_t sn, int n,
-                              int32_t* at, P* out) {
-  for (int k = 0; k < n; k++) at[k] = ((v - k * sn) >> 16) * pitch + ((u + k * cs) >> 16);
-  for (int k = 0; k < n; k++) out[k] = sdata[at[k]];
-}
-
-// Rotation by angle about the source's centre, shrunk by scale, centred on (cx, cy). The
-// floating point work happens once; the walk is 16.16 fixed point. Each destination row
-// visits only the columns whose walk lies inside the source, found once per row, so the
-// loops that fetch and write carry no bounds test.
-template <class P, class Op>
-void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
-  if (!usable(src) || !usable(dest) || !std::isfinite(angle) || !(scale > 0) || !std::isfinite(scale)) return;
-  const int sw = src->width, sh = src->height;
-  const float A = float(atan2(double(sw), double(sh)));
-  const float qw = float(sw) / scale, qh = float(sh) / scale;
-  const double diag = double(qw) * sin(double(A)) + double(qh) * cos(double(A));
-  // Beyond this the square is far larger than any surface, and the steps would vanish.
-  if (!(diag > 1) || diag >= double(1 << 30)) return;
-  const long long size = (long long)diag;
-  const long long half = size >> 1;
-  const long long sn = (long long)(sin(-double(angle)) * 65536.0 * double(scale));
-  const long long cs = (long long)(cos(-double(angle)) * 65536.0 * double(scale));
-  long long ur = (long long)(sw >> 1) * 65536 - (cs + sn) * half;
-  long long vr = (long long)(sh >> 1) * 65536 - (cs - sn) * half;
-  const Area a = area(dest);
-  long long x = (long long)cx - half, y = (long long)cy - half, w = size, h = size;
-  if (a.empty() || size <= 1 || x > a.x2 || y > a.y2 || x + w < a.x1 || y + h < a.y1) return;
-  if (x + w > a.x2) w = a.x2 - x + 1;
-  if (y + h > a.y2) h = a.y2 - y + 1;
-  if (x < a.x1) {
-    long long d = a.x1 - x;
-    ur += d * cs;
-    vr -= d * sn;
-    w -= d;
-    x = a.x1;
-  }
-  if (y < a.y1) {
-    long long d = a.y1 - y;
-    ur += d * sn;
-    vr += d * cs;
-    h -= d;
-    y = a.y1;
-  }
-  if (w <= 0 || h <= 0) return;
-  const bool onItself = sharesPixels<P>(src, dest);
-  // Inside the source the walk's positions are below 2^31 and a strip's steps add up to
-  // less than that: then 32 bits hold every offset.
-  const bool narrow = sw < 32768 && sh < 32768 && (long long)src->pitch * sh < (1LL << 31) &&
-                      std::llabs(cs) < (1LL << 20) && std::llabs(sn) < (1LL << 20);
-  const auto write = Writer<P, Op, true>::make();
-  const P* sdata = pixels<P>(src);
-  const long long spitch = src->pitch, uend = (long long)sw << 16, vend = (long long)sh << 16;
-  int32_t at[kStrip];
-  P buf[kStrip];
-  for (long long j = 0; j < h; j++, ur += sn, vr += cs) {
-    long long first = 0, end = w;
-    keepWithin(ur, cs, 0, uend, first, end);
-    keepWithin(vr, -sn, 0, vend, first, end);
-    P* d = row<P>(dest, int(y + j)) + x;
-    if (!narrow || onItself) {
-      long long u = ur + first * cs, v = vr - first * sn;
-      for (long long i = first; i < end; i++, u += cs, v -= sn) write(d[i], sdata[(v >> 16) * spitch + (u >> 16)]);
-      continue;
-    }
-    for (long long i = first; i < end; i += kStrip) {
-      const int n = int(std::min<long long>(kStrip, end - i));
-      sampleWalk(sdata, int32_t(spitch), int32_t(ur + i * cs), int32_t(vr - i * sn), int32_t(cs), int32_t(sn), n, at,
-                 buf);
-      writeRow<P, Op, true>(d + i, buf, n);
-    }
-  }
-}
-
 }  // namespace
 
 void fillScaleMembers(Members& m, int depth, Blend b) {
@@ -323,7 +211,6 @@ void fillScaleMembers(Members& m, int depth, Blend b) {
     m.WrapBlit = wrapBlit<P, Op, false>;
     m.TWrapBlit = wrapBlit<P, Op, true>;
     m.BlitWrap = b == Blend::plain ? blitWrap<P, false> : blitWrap<P, true>;
-    m.RotScale = rotScale<P, Op>;
   });
 }
 

@@ -59,6 +59,7 @@ dd::Members membersFor(int depth, dd::Blend b) {
   dd::fillBlitMembers(m, depth, b);
   dd::fillScaleMembers(m, depth, b);
   dd::fillFilterMembers(m, depth, b);
+  dd::fillRotateMembers(m, depth, b);
   return m;
 }
 

@@ -1,0 +1,404 @@
+// RotScale: rotation about the source's centre with shrinking, a 16.16 walk of the source
+// along each destination row over only the columns whose walk lies inside the source.
+#include <cmath>
+#include <cstdlib>
+
+#include "graphics/dd_members.h"
+#ifdef H3_X86_KERNELS
+// GCC 12 warns about the deliberately undefined lanes inside the AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
+namespace h3 {
+namespace dd {
+namespace {
+
+constexpr int kRun = 1024;         // columns of one row sampled at a time
+constexpr int kTile = 8;           // a tile is 8 x 8 destination pixels
+constexpr int kTileColumns = 512;  // columns of a band of tile rows sampled at a time
+
+// floor(x / c) for c > 0.
+inline long long floorDiv(long long x, long long c) { return x >= 0 ? x / c : -((-x + c - 1) / c); }
+
+// One end of the rows' spans: for row j it is ceil(x_j / c), or floor(x_j / c) + 1 when
+// strict, with x_j = x_0 + j * step. Kept as quotient and remainder and moved on one row
+// at a time, so it is exact without a division per row.
+struct Edge {
+  long long q, r, c, sq, sr;
+  bool strict;
+  void start(long long x0, long long step, long long divisor, bool isStrict) {
+    c = divisor, strict = isStrict;
+    q = floorDiv(x0, c), r = x0 - q * c;
+    sq = floorDiv(step, c), sr = step - sq * c;
+  }
+  long long value() const { return strict ? q + 1 : q + (r > 0); }
+  void next() {
+    q += sq, r += sr;
+    if (r >= c) r -= c, q++;
+  }
+};
+
+// The columns where one coordinate of the walk lies in [0, limit), row after row: at
+// column i of the current row the coordinate is a + i * colStep; each row adds rowStep.
+struct Bound {
+  long long a, rowStep, colStep, limit;
+  Edge lo, hi;  // the first column inside and the first one past it
+  Bound(long long a0, long long rowStep_, long long colStep_, long long limit_)
+      : a(a0), rowStep(rowStep_), colStep(colStep_), limit(limit_) {
+    if (colStep > 0) {  // a + i * colStep >= 0 and < limit
+      lo.start(-a, -rowStep, colStep, false);
+      hi.start(limit - a, -rowStep, colStep, false);
+    } else if (colStep < 0) {  // i * -colStep > a - limit and <= a
+      lo.start(a - limit, rowStep, -colStep, true);
+      hi.start(a, rowStep, -colStep, true);
+    }
+  }
+  void cut(long long& first, long long& end) const {
+    if (colStep == 0) {
+      if (a < 0 || a >= limit) end = first;
+    } else {
+      first = std::max(first, lo.value());
+      end = std::min(end, hi.value());
+    }
+  }
+  void next() {
+    a += rowStep;
+    if (colStep) lo.next(), hi.next();
+  }
+};
+
+// The clipped walk: destination row j starts at (ur + j * sn, vr + j * cs) and each column
+// adds (cs, -sn); source pixel (u >> 16, v >> 16).
+template <class P>
+struct Walk {
+  const P* sdata;
+  long long spitch;
+  int sw, sh;
+  long long ur, vr, cs, sn;
+  long long x, y, w, h;  // the clipped destination rectangle
+
+  long long rowU(long long j) const { return ur + j * sn; }
+  long long rowV(long long j) const { return vr + j * cs; }
+};
+
+// The columns of each row, from the first row down, whose walk lies inside the source.
+struct Spans {
+  Bound u, v;
+  long long w;
+  template <class P>
+  explicit Spans(const Walk<P>& wk)
+      : u(wk.ur, wk.sn, wk.cs, (long long)wk.sw << 16), v(wk.vr, wk.cs, -wk.sn, (long long)wk.sh << 16), w(wk.w) {}
+  // The next row's [first, end).
+  void next(long long& first, long long& end) {
+    first = 0, end = w;
+    u.cut(first, end);
+    v.cut(first, end);
+    u.next();
+    v.next();
+  }
+};
+
+// The source pixels of n steps from (u, v), every one inside the source: their offsets
+// are computed in 32 bits, several at a time, then fetched.
+template <class P>
+H3_PIXEL_LOOP void sampleWalk(const P* sdata, int32_t pitch, int32_t u, int32_t v, int32_t cs, int32_t sn, int n,
+                              int32_t* at, P* out) {
+  for (int k = 0; k < n; k++) at[k] = ((v - k * sn) >> 16) * pitch + ((u + k * cs) >> 16);
+  for (int k = 0; k < n; k++) out[k] = sdata[at[k]];
+}
+
+template <class P, class Op>
+void drawRow(const Walk<P>& wk, Spans& spans, long long j, image* dest) {
+  long long first, end;
+  spans.next(first, end);
+  P* d = row<P>(dest, int(wk.y + j)) + wk.x;
+  int32_t at[kRun];
+  P buf[kRun];
+  for (long long i = first; i < end; i += kRun) {
+    const int n = int(std::min<long long>(kRun, end - i));
+    sampleWalk(wk.sdata, int32_t(wk.spitch), int32_t(wk.rowU(j) + i * wk.cs), int32_t(wk.rowV(j) - i * wk.sn),
+               int32_t(wk.cs), int32_t(wk.sn), n, at, buf);
+    writeRow<P, Op, true>(d + i, buf, n);
+  }
+}
+
+// Tiles: a row's walk crosses a new source row every pixel or two, so fetching pixel by
+// pixel costs a load each. The source pixels of an 8 x 8 tile of destination pixels lie in
+// a small window instead (at most 16 x 16 while the steps are below 15/14 pixels together);
+// the window's rows are loaded whole and every pixel of the tile is picked out of them by
+// permutes of 64 words or 32 double words at a time. Lanes of a tile that lie outside the
+// source pick garbage, which is never written.
+//
+// The lanes' window coordinates are worked out in 16-bit lanes: lane offset d from the
+// tile's first position p splits into d_hi * 65536 + d_lo, so (p + d) >> 16 is
+// (p >> 16) + d_hi, plus one when d_lo + (p & 0xFFFF) carries. Everything is taken modulo
+// 2^16, which cannot change a coordinate within the window.
+struct TilePlan {
+  // Per vector of 32 lanes (rows 0-3, then rows 4-7, eight columns each).
+  alignas(64) int16_t uhi[2][32], vhi[2][32];
+  alignas(64) uint16_t ulo[2][32], vlo[2][32];
+  alignas(64) uint16_t column[32];  // the column of each lane within its tile
+  int32_t umin, vmin;  // offsets of the tile's smallest u and v from its first position
+  int rows;            // source rows a window holds
+};
+
+template <class P>
+bool planTiles(const Walk<P>& wk, TilePlan& t) {
+  if (!cpuHasAvx512() || wk.sw < 16 || wk.sw >= 16384 || wk.sh >= 16384) return false;
+  // Positions within a tile differ by at most reach pixels in either coordinate, so it
+  // meets at most reach + 1 columns and rows (one more for the rounding down).
+  const long long reach = ((kTile - 1) * (std::llabs(wk.cs) + std::llabs(wk.sn))) >> 16;
+  const int unit = sizeof(P) == 2 ? 4 : 2;  // rows per permute table
+  t.rows = int((reach + 2 + unit - 1) / unit * unit);
+  if (reach + 2 > 16 || wk.sh < t.rows) return false;
+  const int32_t cs = int32_t(wk.cs), sn = int32_t(wk.sn);
+  for (int q = 0; q < 2; q++)
+    for (int l = 0; l < 32; l++) {
+      const int r = 4 * q + l / kTile, c = l % kTile;
+      const int32_t du = c * cs + r * sn, dv = r * cs - c * sn;
+      t.uhi[q][l] = int16_t(du >> 16), t.ulo[q][l] = uint16_t(du & 0xFFFF);
+      t.vhi[q][l] = int16_t(dv >> 16), t.vlo[q][l] = uint16_t(dv & 0xFFFF);
+      t.column[l] = uint16_t(c);
+    }
+  t.umin = (kTile - 1) * (std::min(cs, 0) + std::min(sn, 0));
+  t.vmin = (kTile - 1) * (std::min(cs, 0) + std::min(-sn, 0));
+  return true;
+}
+
+#ifdef H3_X86_KERNELS
+#define H3_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// Source rows r and r + 1 of a window, 16 pixels each, in one vector.
+H3_AVX512 inline __m512i windowRows(const uint16_t* base, long long pitch, int r) {
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r * pitch));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + (r + 1) * pitch));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+}
+// One window coordinate of 32 lanes: whole + hi, plus one where lo carries over the
+// fraction (carry: lo > 65535 - fraction).
+H3_AVX512 inline __m512i coordinate(__m512i hi, __m512i lo, __m512i whole, __m512i carry) {
+  const __m512i c = _mm512_add_epi16(hi, whole);
+  return _mm512_mask_add_epi16(c, _mm512_cmpgt_epu16_mask(lo, carry), c, _mm512_set1_epi16(1));
+}
+H3_AVX512 inline void put(uint16_t* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); }
+// Eight pixels where the mask has a bit; the others are left as they are (and are never
+// touched, so they may lie beyond the row).
+H3_AVX512 inline void store8(uint16_t* to, __mmask8 m, __m128i v) { _mm_mask_storeu_epi16(to, m, v); }
+H3_AVX512 inline void store8(uint32_t* to, __mmask8 m, __m256i v) { _mm256_mask_storeu_epi32(to, m, v); }
+
+// The columns [first, end) of each tile row that are drawn, relative to the band's first
+// column, per lane as the tile vectors hold them.
+struct TileBounds {
+  alignas(64) uint16_t first[2][32], end[2][32];
+};
+
+// Fills out[r][0, n) (n a multiple of 8) with the source pixels of tile row r, starting
+// from the position (u0, v0) of row 0 and column 0. Positions wrap in 32 bits: those
+// inside the source are exact. Direct: out[r] are the destination rows, and only the
+// pixels within the bounds that are not the colour key are stored (a plain transparent
+// copy without a second pass).
+template <class P, bool Direct>
+H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int32_t v0, int n, P* const* rowsOut,
+                           const TileBounds& bounds, P key) {
+  // Everything the loop reads is copied into locals: the stores below may alias anything.
+  const uint32_t cs = uint32_t(wk.cs), sn = uint32_t(wk.sn);
+  const long long pitch = wk.spitch;
+  const int sw = wk.sw, sh = wk.sh, rows = t.rows;
+  const int32_t umin = t.umin, vmin = t.vmin;
+  const P* const sdata = wk.sdata;
+  P* out[kTile];
+  for (int r = 0; r < kTile; r++) out[r] = rowsOut[r];
+  const __m512i uhi[2] = {_mm512_load_si512(t.uhi[0]), _mm512_load_si512(t.uhi[1])};
+  const __m512i vhi[2] = {_mm512_load_si512(t.vhi[0]), _mm512_load_si512(t.vhi[1])};
+  const __m512i ulo[2] = {_mm512_load_si512(t.ulo[0]), _mm512_load_si512(t.ulo[1])};
+  const __m512i vlo[2] = {_mm512_load_si512(t.vlo[0]), _mm512_load_si512(t.vlo[1])};
+  const __m512i column = _mm512_load_si512(t.column);
+  const __m512i first[2] = {_mm512_load_si512(bounds.first[0]), _mm512_load_si512(bounds.first[1])};
+  const __m512i end[2] = {_mm512_load_si512(bounds.end[0]), _mm512_load_si512(bounds.end[1])};
+  for (int k = 0; k < n; k += kTile) {
+    const uint32_t bu = uint32_t(u0) + uint32_t(k) * cs, bv = uint32_t(v0) - uint32_t(k) * sn;
+    const int su0 = std::max(0, std::min(int32_t(bu + uint32_t(umin)) >> 16, sw - 16));
+    const int sv0 = std::max(0, std::min(int32_t(bv + uint32_t(vmin)) >> 16, sh - rows));
+    const P* base = sdata + sv0 * pitch + su0;
+    const __m512i uw = _mm512_set1_epi16(short((int32_t(bu) >> 16) - su0)), uc = _mm512_set1_epi16(short(0xFFFF - (bu & 0xFFFF)));
+    const __m512i vw = _mm512_set1_epi16(short((int32_t(bv) >> 16) - sv0)), vc = _mm512_set1_epi16(short(0xFFFF - (bv & 0xFFFF)));
+    __m512i at[2];  // window index of each lane, row * 16 + column
+    for (int q = 0; q < 2; q++)
+      at[q] = _mm512_add_epi16(_mm512_slli_epi16(coordinate(vhi[q], vlo[q], vw, vc), 4), coordinate(uhi[q], ulo[q], uw, uc));
+    __mmask32 drawn[2] = {~0u, ~0u};  // lanes within their row's bounds (Direct)
+    if constexpr (Direct) {
+      const __m512i col = _mm512_add_epi16(column, _mm512_set1_epi16(short(k)));
+      for (int q = 0; q < 2; q++)
+        drawn[q] = _mm512_cmpge_epu16_mask(col, first[q]) & _mm512_cmplt_epu16_mask(col, end[q]);
+    }
+    if constexpr (sizeof(P) == 2) {
+      // Two window rows of 16 pixels per vector, a table of four rows per permute.
+      __m512i lo = windowRows(base, pitch, 0), hi = windowRows(base, pitch, 2);
+      __m512i a = _mm512_permutex2var_epi16(lo, at[0], hi), b = _mm512_permutex2var_epi16(lo, at[1], hi);
+      for (int r = 4; r < rows; r += 4) {
+        lo = windowRows(base, pitch, r), hi = windowRows(base, pitch, r + 2);
+        const __m512i from = _mm512_set1_epi16(short(r * 16));
+        a = _mm512_mask_mov_epi16(a, _mm512_cmpge_epu16_mask(at[0], from), _mm512_permutex2var_epi16(lo, at[0], hi));
+        b = _mm512_mask_mov_epi16(b, _mm512_cmpge_epu16_mask(at[1], from), _mm512_permutex2var_epi16(lo, at[1], hi));
+      }
+      if constexpr (Direct) {
+        const __m512i keys = _mm512_set1_epi16(short(key));
+        const uint32_t ma = drawn[0] & _mm512_cmpneq_epi16_mask(a, keys), mb = drawn[1] & _mm512_cmpneq_epi16_mask(b, keys);
+        auto keep = [](uint32_t m, int r) { return __mmask8(m >> (8 * r)); };
+        store8(out[0] + k, keep(ma, 0), _mm512_castsi512_si128(a));
+        store8(out[1] + k, keep(ma, 1), _mm512_extracti32x4_epi32(a, 1));
+        store8(out[2] + k, keep(ma, 2), _mm512_extracti32x4_epi32(a, 2));
+        store8(out[3] + k, keep(ma, 3), _mm512_extracti32x4_epi32(a, 3));
+        store8(out[4] + k, keep(mb, 0), _mm512_castsi512_si128(b));
+        store8(out[5] + k, keep(mb, 1), _mm512_extracti32x4_epi32(b, 1));
+        store8(out[6] + k, keep(mb, 2), _mm512_extracti32x4_epi32(b, 2));
+        store8(out[7] + k, keep(mb, 3), _mm512_extracti32x4_epi32(b, 3));
+      } else {
+        put(out[0] + k, _mm512_castsi512_si128(a));
+        put(out[1] + k, _mm512_extracti32x4_epi32(a, 1));
+        put(out[2] + k, _mm512_extracti32x4_epi32(a, 2));
+        put(out[3] + k, _mm512_extracti32x4_epi32(a, 3));
+        put(out[4] + k, _mm512_castsi512_si128(b));
+        put(out[5] + k, _mm512_extracti32x4_epi32(b, 1));
+        put(out[6] + k, _mm512_extracti32x4_epi32(b, 2));
+        put(out[7] + k, _mm512_extracti32x4_epi32(b, 3));
+      }
+    } else {
+      // One window row of 16 pixels per vector, a table of two rows per permute; the
+      // indices widened to double words, two tile rows per vector.
+      __m512i idx[4];
+      for (int q = 0; q < 2; q++) {
+        idx[2 * q] = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(at[q]));
+        idx[2 * q + 1] = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(at[q], 1));
+      }
+      __m512i lo = _mm512_loadu_si512(base), hi = _mm512_loadu_si512(base + pitch), got[4];
+      for (int q = 0; q < 4; q++) got[q] = _mm512_permutex2var_epi32(lo, idx[q], hi);
+      for (int r = 2; r < rows; r += 2) {
+        lo = _mm512_loadu_si512(base + r * pitch), hi = _mm512_loadu_si512(base + (r + 1) * pitch);
+        const __m512i from = _mm512_set1_epi32(r * 16);
+        for (int q = 0; q < 4; q++)
+          got[q] = _mm512_mask_mov_epi32(got[q], _mm512_cmpge_epi32_mask(idx[q], from), _mm512_permutex2var_epi32(lo, idx[q], hi));
+      }
+      for (int q = 0; q < 4; q++) {
+        uint32_t m = ~0u;
+        if constexpr (Direct)
+          m = (drawn[q / 2] >> (16 * (q % 2))) & _mm512_cmpneq_epi32_mask(got[q], _mm512_set1_epi32(int(key)));
+        store8(out[2 * q] + k, __mmask8(m), _mm512_castsi512_si256(got[q]));
+        store8(out[2 * q + 1] + k, __mmask8(m >> 8), _mm512_extracti64x4_epi64(got[q], 1));
+      }
+    }
+  }
+}
+#endif
+
+// Draws the 8 rows from j0 by tiles, over the columns where any of them meets the source.
+// A plain transparent copy stores straight into the destination; a blend goes through
+// row buffers.
+template <class P, class Op>
+void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long j0, image* dest) {
+#ifdef H3_X86_KERNELS
+  constexpr bool kDirect = std::is_same_v<Op, OpCopy>;
+  long long first[kTile], end[kTile], lo = wk.w, hi = 0;
+  for (int r = 0; r < kTile; r++) {
+    spans.next(first[r], end[r]);
+    if (first[r] < end[r]) lo = std::min(lo, first[r]), hi = std::max(hi, end[r]);
+  }
+  P bufs[kDirect ? 1 : kTile][kDirect ? 1 : kTileColumns];
+  P* out[kTile];
+  TileBounds bounds;
+  for (long long c0 = lo; c0 < hi; c0 += kTileColumns) {
+    const int n = int(std::min<long long>(kTileColumns, hi - c0));
+    for (int r = 0; r < kTile; r++) {
+      out[r] = kDirect ? row<P>(dest, int(wk.y + j0 + r)) + wk.x + c0 : bufs[kDirect ? 0 : r];
+      const long long f = std::max(first[r], c0) - c0, e = std::min(end[r], c0 + n) - c0;
+      for (int l = 0; l < kTile; l++) {
+        bounds.first[r / 4][(r % 4) * kTile + l] = uint16_t(f < e ? f : 0);
+        bounds.end[r / 4][(r % 4) * kTile + l] = uint16_t(f < e ? e : 0);
+      }
+    }
+    sampleTiles<P, kDirect>(wk, t, int32_t(uint64_t(wk.rowU(j0) + c0 * wk.cs)), int32_t(uint64_t(wk.rowV(j0) - c0 * wk.sn)),
+                            (n + kTile - 1) / kTile * kTile, out, bounds, P(transColor));
+    if constexpr (!kDirect)
+      for (int r = 0; r < kTile; r++) {
+        const long long f = std::max(first[r], c0), e = std::min(end[r], c0 + n);
+        if (f < e) writeRow<P, Op, true>(row<P>(dest, int(wk.y + j0 + r)) + wk.x + f, out[r] + (f - c0), int(e - f));
+      }
+  }
+#endif
+}
+
+// Rotation by angle about the source's centre, shrunk by scale, centred on (cx, cy). The
+// floating point work happens once; the walk is 16.16 fixed point.
+template <class P, class Op>
+void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest) {
+  if (!usable(src) || !usable(dest) || !std::isfinite(angle) || !(scale > 0) || !std::isfinite(scale)) return;
+  const int sw = src->width, sh = src->height;
+  const float A = float(atan2(double(sw), double(sh)));
+  const float qw = float(sw) / scale, qh = float(sh) / scale;
+  const double diag = double(qw) * sin(double(A)) + double(qh) * cos(double(A));
+  // Beyond this the square is far larger than any surface, and the steps would vanish.
+  if (!(diag > 1) || diag >= double(1 << 30)) return;
+  const long long size = (long long)diag;
+  const long long half = size >> 1;
+  const long long sn = (long long)(sin(-double(angle)) * 65536.0 * double(scale));
+  const long long cs = (long long)(cos(-double(angle)) * 65536.0 * double(scale));
+  long long ur = (long long)(sw >> 1) * 65536 - (cs + sn) * half;
+  long long vr = (long long)(sh >> 1) * 65536 - (cs - sn) * half;
+  const Area a = area(dest);
+  long long x = (long long)cx - half, y = (long long)cy - half, w = size, h = size;
+  if (a.empty() || size <= 1 || x > a.x2 || y > a.y2 || x + w < a.x1 || y + h < a.y1) return;
+  if (x + w > a.x2) w = a.x2 - x + 1;
+  if (y + h > a.y2) h = a.y2 - y + 1;
+  if (x < a.x1) {
+    long long d = a.x1 - x;
+    ur += d * cs;
+    vr -= d * sn;
+    w -= d;
+    x = a.x1;
+  }
+  if (y < a.y1) {
+    long long d = a.y1 - y;
+    ur += d * sn;
+    vr += d * cs;
+    h -= d;
+    y = a.y1;
+  }
+  if (w <= 0 || h <= 0) return;
+  const Walk<P> wk{pixels<P>(src), src->pitch, sw, sh, ur, vr, cs, sn, x, y, w, h};
+  Spans spans(wk);
+  // Inside the source the walk's positions are below 2^31 and a run's steps add up to
+  // less than that: then 32 bits hold every offset. An image drawn onto itself keeps the
+  // order of the definition, one pixel after the other.
+  const bool narrow = sw < 32768 && sh < 32768 && (long long)src->pitch * sh < (1LL << 31) &&
+                      std::llabs(cs) < (1LL << 20) && std::llabs(sn) < (1LL << 20);
+  if (!narrow || sharesPixels<P>(src, dest)) {
+    const auto write = Writer<P, Op, true>::make();
+    for (long long j = 0; j < h; j++) {
+      long long first, end;
+      spans.next(first, end);
+      P* d = row<P>(dest, int(y + j)) + x;
+      long long u = wk.rowU(j) + first * cs, v = wk.rowV(j) - first * sn;
+      for (long long i = first; i < end; i++, u += cs, v -= sn) write(d[i], wk.sdata[(v >> 16) * wk.spitch + (u >> 16)]);
+    }
+    return;
+  }
+  long long j = 0;
+  TilePlan plan;
+  if (planTiles(wk, plan))
+    for (; j + kTile <= h; j += kTile) drawTileRows<P, Op>(wk, spans, plan, j, dest);
+  for (; j < h; j++) drawRow<P, Op>(wk, spans, j, dest);
+}
+
+}  // namespace
+
+void fillRotateMembers(Members& m, int depth, Blend b) {
+  forDepth(depth, b, [&](auto f, auto op, auto, auto) {
+    m.RotScale = rotScale<typename decltype(f)::P, decltype(op)>;
+  });
+}
+
+}  // namespace dd
+}  // namespace h3
