@@ -5,12 +5,12 @@
 #   bench/graphics_program.py [--halda3 build/halda3] [--rounds 5] [--scale 1.0]
 #
 # Every variant is its own process with the same set-up; the CPU seconds of a process that only
-# sets up (start-up, compiling, painting the images) are subtracted, and the median over the
-# rounds is kept. All processes run on the CPU that was idlest when the script started.
+# sets up (start-up, compiling, painting the images) are subtracted. The rounds run every
+# variant in turn, and each variant keeps its fastest round: other work on the machine only
+# ever adds time. All processes run on the CPU that was idlest when the script started.
 import argparse
 import os
 import resource
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -126,7 +126,7 @@ def main():
     args = ap.parse_args()
     halda3 = os.path.abspath(args.halda3)
     cpu = stay_on_idlest_cpu()
-    print("on CPU %s, %d rounds, median CPU seconds per process" % (cpu, args.rounds))
+    print("on CPU %s, fastest of %d rounds, CPU seconds per process" % (cpu, args.rounds))
     with tempfile.TemporaryDirectory(prefix="h3gfx") as root:
         games = {}
         for depth in (16, 32):
@@ -137,7 +137,7 @@ def main():
         for _ in range(args.rounds):
             for key, (game, _) in games.items():  # interleaved, so load changes hit every variant
                 times[key].append(run(halda3, game))
-        med = {key: statistics.median(v) for key, v in times.items()}
+        med = {key: min(v) for key, v in times.items()}
         per_call = {}
         for depth in (16, 32):
             for name, _, calls, base in VARIANTS:

@@ -105,50 +105,88 @@ void colorFilter(int filter, image* dest) {
     dd_ColorFilter(filter, dest);  // colours set by hand beyond 0-255: the definition itself
 }
 
-// Averages each block of the clip rectangle; channels summed scaled to 8 bits. The blocks
-// are independent, so they are taken one band of blocks at a time, the band's rows read
-// once, up to kBand blocks side by side.
-constexpr int kBand = 256;
+// Averages each block of the clip rectangle; channels summed scaled to 8 bits. Blocks are
+// independent, so they are taken a band of ys rows at a time, in strips of whole blocks:
+// the band's rows are summed column by column (channels shifted down: scaling the sum
+// afterwards is the same), the columns block by block, and the band's rows are then
+// filled from one row of the blocks' colours.
+constexpr int kMosaicColumns = 512;
+
+// x / n for every x <= 255 * n, by a multiply while that is exact (n below 4104).
+struct Divisor {
+  uint64_t n, inverse;
+  explicit Divisor(uint64_t d) : n(d), inverse(d < 4104 ? (uint64_t(1) << 32) / d + 1 : 0) {}
+  int operator()(uint64_t x) const { return int(inverse ? (x * inverse) >> 32 : x / n); }
+};
+
+// Column sums are 16 bits wide, so a band's rows are summed this many at a time.
+template <class F>
+constexpr int kSumRows = 65535 / int((F::gmask >> F::gshift) > (F::rmask >> F::rshift) ? F::gmask >> F::gshift : F::rmask >> F::rshift);
+
+// r[i], g[i], b[i] += the shifted channels of rows y1..y2 of column x + i, for i < n.
+template <class F>
+H3_PIXEL_LOOP void sumColumns(const image* img, int x, int n, int y1, int y2, uint16_t* r, uint16_t* g, uint16_t* b) {
+  using P = typename F::P;
+  for (int y = y1; y <= y2; y++) {
+    const P* s = row<P>(img, y) + x;
+    for (int i = 0; i < n; i++) {
+      r[i] = uint16_t(r[i] + ((s[i] & F::rmask) >> F::rshift));
+      g[i] = uint16_t(g[i] + ((s[i] & F::gmask) >> F::gshift));
+      b[i] = uint16_t(b[i] + ((s[i] & F::bmask) >> F::bshift));
+    }
+  }
+}
 
 template <class F>
-H3_PIXEL_LOOP void mosaic(int xs, int ys, image* dest) {
+void mosaic(int xs, int ys, image* dest) {
   using P = typename F::P;
   if (xs <= 0 || ys <= 0 || !dest || !dest->data) return;
   const Area a = area(dest);
   if (a.empty()) return;
-  // Sums of the channels left in place: each is a multiple of its lowest bit, so shifting
-  // the sum down equals summing the shifted channels.
-  uint64_t rs[kBand], gs[kBand], bs[kBand];
+  const long long perStrip = std::max(1, kMosaicColumns / xs);  // blocks side by side
+  uint16_t cr[kMosaicColumns], cg[kMosaicColumns], cb[kMosaicColumns];
+  uint64_t br[kMosaicColumns], bg[kMosaicColumns], bb[kMosaicColumns];
+  P colour[kMosaicColumns], line[kMosaicColumns];
   for (long long by = a.y1; by <= a.y2; by += ys) {
     const int y1 = int(by), y2 = int(std::min<long long>(by + ys - 1, a.y2));
-    for (long long bx = a.x1; bx <= a.x2; bx += (long long)xs * kBand) {
-      const int nb = int(std::min<long long>(kBand, (a.x2 - bx) / xs + 1));
-      auto blockEnd = [&](int k) { return int(std::min<long long>(bx + (long long)(k + 1) * xs - 1, a.x2)); };
-      std::fill(rs, rs + nb, 0);
-      std::fill(gs, gs + nb, 0);
-      std::fill(bs, bs + nb, 0);
-      for (int y = y1; y <= y2; y++) {
-        const P* s = row<P>(dest, y);
-        for (int k = 0; k < nb; k++) {
+    for (long long bx = a.x1; bx <= a.x2; bx += perStrip * xs) {
+      const long long sx2 = std::min<long long>(bx + perStrip * xs - 1, a.x2);
+      const int nb = int((sx2 - bx) / xs + 1);
+      for (int k = 0; k < nb; k++) br[k] = bg[k] = bb[k] = 0;
+      // Columns in pieces of at most kMosaicColumns (several only for one block wider than
+      // that), rows in pieces of kSumRows.
+      for (long long cx = bx; cx <= sx2; cx += kMosaicColumns) {
+        const int cn = int(std::min<long long>(kMosaicColumns, sx2 - cx + 1));
+        for (int ry = y1; ry <= y2; ry += kSumRows<F>) {
+          for (int i = 0; i < cn; i++) cr[i] = cg[i] = cb[i] = 0;
+          sumColumns<F>(dest, int(cx), cn, ry, std::min(y2, ry + kSumRows<F> - 1), cr, cg, cb);
+          int k = int((cx - bx) / xs), left = int(xs - (cx - bx) % xs);
           uint64_t r = 0, g = 0, b = 0;
-          for (int x = int(bx + (long long)k * xs), end = blockEnd(k); x <= end; x++) {
-            r += s[x] & F::rmask;
-            g += s[x] & F::gmask;
-            b += s[x] & F::bmask;
+          for (int i = 0; i < cn; i++) {
+            r += cr[i], g += cg[i], b += cb[i];
+            if (--left == 0 || i == cn - 1) {
+              br[k] += r, bg[k] += g, bb[k] += b;
+              r = g = b = 0;
+              if (left == 0) k++, left = xs;
+            }
           }
-          rs[k] += r;
-          gs[k] += g;
-          bs[k] += b;
         }
       }
+      const uint64_t rows = uint64_t(y2 - y1 + 1);
+      const Divisor whole(uint64_t(xs) * rows);  // every block but perhaps the last
       for (int k = 0; k < nb; k++) {
-        const int x1 = int(bx + (long long)k * xs), x2 = blockEnd(k);
-        const uint64_t n = uint64_t(x2 - x1 + 1) * uint64_t(y2 - y1 + 1);
-        const P c = P(makeColor<F>(int(((rs[k] >> F::rshift) << (8 - F::rbits)) / n),
-                                   int(((gs[k] >> F::gshift) << (8 - F::gbits)) / n),
-                                   int(((bs[k] >> F::bshift) << (8 - F::bbits)) / n)));
-        for (int y = y1; y <= y2; y++) std::fill(row<P>(dest, y) + x1, row<P>(dest, y) + x2 + 1, c);
+        const long long x1 = bx + (long long)k * xs, x2 = std::min<long long>(x1 + xs - 1, a.x2);
+        const Divisor div = x2 - x1 + 1 == xs ? whole : Divisor(uint64_t(x2 - x1 + 1) * rows);
+        colour[k] = P(makeColor<F>(div(br[k] << (8 - F::rbits)), div(bg[k] << (8 - F::gbits)), div(bb[k] << (8 - F::bbits))));
       }
+      if (perStrip == 1) {  // one block, perhaps wider than a line
+        for (int y = y1; y <= y2; y++) std::fill(row<P>(dest, y) + bx, row<P>(dest, y) + sx2 + 1, colour[0]);
+        continue;
+      }
+      const int width = int(sx2 - bx + 1);
+      for (int k = 0; k < nb; k++)
+        for (int i = k * xs, end = std::min(width, i + xs); i < end; i++) line[i] = colour[k];
+      for (int y = y1; y <= y2; y++) std::copy(line, line + width, row<P>(dest, y) + bx);
     }
   }
 }

@@ -20,6 +20,11 @@
 // (checked once, when first needed); every other processor takes the portable loop.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define H3_X86_KERNELS 1
+// GCC 12 warns about the deliberately undefined lanes inside the AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace h3 {

@@ -4,13 +4,6 @@
 #include <cstdlib>
 
 #include "graphics/dd_members.h"
-#ifdef H3_X86_KERNELS
-// GCC 12 warns about the deliberately undefined lanes inside the AVX-512 intrinsics.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
 
 namespace h3 {
 namespace dd {

@@ -3,11 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/dd_pixel.h"
-#ifdef H3_X86_KERNELS
-#include <immintrin.h>
-#endif
-
 #include "graphics/dd_members.h"
 
 namespace h3 {
@@ -41,34 +36,39 @@ void scaleWalk(const Span s, long long xstep, long long ystep, image* src, image
   }
 }
 
-// The source column of each destination column of a strip. Where eight neighbouring
-// columns come from eight neighbouring source pixels or fewer (always so when enlarging),
-// they are fetched as one window of the source row and rearranged by one shuffle: base is
-// the window's first pixel (-1: fetched one by one), mask the shuffle.
+// The source column of each destination column of a strip. Where a chunk of neighbouring
+// columns comes from no more neighbouring source pixels than it has (always so when
+// enlarging), the chunk is fetched as one window of the source row and rearranged by one
+// permute: base is the window's first pixel (-1: fetched one by one), mask the permute.
+// Chunks are 64 bytes of pixels with AVX-512, 8 pixels with AVX2.
 struct Columns {
-  int n;
+  int n, chunk;
   int32_t col[kStrip];
   int32_t base[kStrip / 8];
-  alignas(32) uint8_t mask[kStrip / 8][32];
+  alignas(64) uint8_t mask[kStrip / 8][64];
 };
 
+enum class Kernel { portable, avx2, avx512 };
+inline Kernel kernel() { return cpuHasAvx512() ? Kernel::avx512 : cpuHasAvx2() ? Kernel::avx2 : Kernel::portable; }
+
 template <class P>
-void planColumns(Columns& c, long long pos, long long xstep, int n, int sw) {
+void planColumns(Columns& c, long long pos, long long xstep, int n, int sw, Kernel kn) {
   c.n = n;
   for (int i = 0; i < n; i++, pos += xstep) c.col[i] = int32_t(pos >> 16);
-  if (!cpuHasAvx2()) return;
-  for (int k = 0; k < n / 8; k++) {
-    const int32_t* col = c.col + k * 8;
-    const int32_t b = std::min(col[0], int32_t(sw - 8));  // the window stays inside the row
-    c.base[k] = sw >= 8 && col[7] - b <= 7 ? b : -1;
-    for (int j = 0; j < 8; j++) {
+  if (kn == Kernel::portable) return;
+  const int w = c.chunk = kn == Kernel::avx512 ? 64 / int(sizeof(P)) : 8;
+  for (int k = 0; k < n / w; k++) {
+    const int32_t* col = c.col + k * w;
+    const int32_t b = std::min(col[0], int32_t(sw - w));  // the window stays inside the row
+    c.base[k] = sw >= w && col[w - 1] - b < w ? b : -1;
+    for (int j = 0; j < w; j++) {
       const int at = col[j] - b;
-      if constexpr (sizeof(P) == 2) {
+      if (kn == Kernel::avx2 && sizeof(P) == 2) {  // a byte shuffle
         c.mask[k][2 * j] = uint8_t(2 * at);
         c.mask[k][2 * j + 1] = uint8_t(2 * at + 1);
-      } else {
-        const int32_t v = at;
-        memcpy(&c.mask[k][4 * j], &v, 4);
+      } else {  // a permute of whole pixels
+        const P v = P(at);
+        memcpy(&c.mask[k][sizeof(P) * j], &v, sizeof(P));
       }
     }
   }
@@ -82,7 +82,7 @@ H3_PIXEL_LOOP void sampleColumns(const P* sp, const Columns& c, P* out) {
 
 #ifdef H3_X86_KERNELS
 template <class P>
-__attribute__((target("avx2"))) void sampleWindows(const P* sp, const Columns& c, P* out) {
+__attribute__((target("avx2"))) void sampleWindows8(const P* sp, const Columns& c, P* out) {
   const int chunks = c.n / 8;
   for (int k = 0; k < chunks; k++) {
     P* o = out + k * 8;
@@ -100,14 +100,41 @@ __attribute__((target("avx2"))) void sampleWindows(const P* sp, const Columns& c
   }
   for (int i = chunks * 8; i < c.n; i++) out[i] = sp[c.col[i]];
 }
+
+template <class P>
+__attribute__((target("avx512f,avx512bw"))) void sampleWindows64(const P* sp, const Columns& c, P* out) {
+  constexpr int w = 64 / sizeof(P);
+  const int chunks = c.n / w;
+  for (int k = 0; k < chunks; k++) {
+    P* o = out + k * w;
+    if (c.base[k] < 0) {
+      for (int j = 0; j < w; j++) o[j] = sp[c.col[k * w + j]];
+      continue;
+    }
+    const __m512i win = _mm512_loadu_si512(sp + c.base[k]), m = _mm512_load_si512(c.mask[k]);
+    if constexpr (sizeof(P) == 2)
+      _mm512_storeu_si512(o, _mm512_permutexvar_epi16(m, win));
+    else
+      _mm512_storeu_si512(o, _mm512_permutexvar_epi32(m, win));
+  }
+  for (int i = chunks * w; i < c.n; i++) out[i] = sp[c.col[i]];
+}
 #endif
 
 template <class P>
-void sampleRow(const P* sp, const Columns& c, P* out) {
+void sampleRow(const P* sp, const Columns& c, P* out, Kernel kn) {
 #ifdef H3_X86_KERNELS
-  if (cpuHasAvx2()) return sampleWindows(sp, c, out);
+  if (kn == Kernel::avx512) return sampleWindows64(sp, c, out);
+  if (kn == Kernel::avx2) return sampleWindows8(sp, c, out);
 #endif
   sampleColumns(sp, c, out);
+}
+
+// A copy of a destination row already drawn; a loop rather than memcpy, which the compiler
+// would make a string move that is slow to start on short rows.
+template <class P>
+H3_PIXEL_LOOP void copyRow(P* d, const P* from, int n) {
+  for (int i = 0; i < n; i++) d[i] = from[i];
 }
 
 // The same pixels as scaleWalk, a strip of columns at a time: the source column of every
@@ -122,11 +149,12 @@ void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
   const long long ystep = (long long)src->height * 65536 / dh;
   if (sharesPixels<P>(src, dest)) return scaleWalk<P, Op, Trans>(s, xstep, ystep, src, dest);
   constexpr bool kCopy = std::is_same_v<Op, OpCopy> && !Trans;
+  const Kernel kn = kernel();
   Columns cols;
   P buf[kStrip];
   for (int c0 = 0; c0 < s.w; c0 += kStrip) {
     const int n = std::min(kStrip, s.w - c0);
-    planColumns<P>(cols, xstep * (s.sx + c0), xstep, n, src->width);
+    planColumns<P>(cols, xstep * (s.sx + c0), xstep, n, src->width, kn);
     long long srow = (ystep * s.sy) >> 16, frac = (ystep * s.sy) & 0xFFFF;
     long long sampled = -1;
     const P* last = nullptr;  // the destination row drawn from source row `sampled`
@@ -134,12 +162,12 @@ void scaleBlit(int x, int y, int dw, int dh, image* src, image* dest) {
       P* d = row<P>(dest, s.y + j) + s.x + c0;
       if constexpr (kCopy) {
         if (srow == sampled)
-          memcpy(d, last, size_t(n) * sizeof(P));
+          copyRow(d, last, n);
         else
-          sampleRow(row<P>(src, int(srow)), cols, d);
+          sampleRow(row<P>(src, int(srow)), cols, d, kn);
         last = d;
       } else {
-        if (srow != sampled) sampleRow(row<P>(src, int(srow)), cols, buf);
+        if (srow != sampled) sampleRow(row<P>(src, int(srow)), cols, buf, kn);
         writeRow<P, Op, Trans>(d, buf, n);
       }
       sampled = srow;
