@@ -125,15 +125,16 @@ void drawRow(const Walk<P>& wk, Spans& spans, long long j, image* dest) {
 // permutes of 64 words or 32 double words at a time. Lanes of a tile that lie outside the
 // source pick garbage, which is never written.
 //
-// The lanes' window coordinates are worked out in 16-bit lanes: lane offset d from the
-// tile's first position p splits into d_hi * 65536 + d_lo, so (p + d) >> 16 is
-// (p >> 16) + d_hi, plus one when d_lo + (p & 0xFFFF) carries. Everything is taken modulo
-// 2^16, which cannot change a coordinate within the window.
+// A lane's window index, row * 16 + column, is worked out in 16-bit lanes: its offset d
+// from the tile's first position p splits into d_hi * 65536 + d_lo, so (p + d) >> 16 is
+// (p >> 16) + d_hi, plus one when d_lo + (p & 0xFFFF) carries. The d_hi parts of both
+// coordinates make one constant per lane; the tile adds its own constant and the carries.
+// Everything is taken modulo 2^16, which cannot change an index within the window.
 struct TilePlan {
   // Per vector of 32 lanes (rows 0-3, then rows 4-7, eight columns each).
-  alignas(64) int16_t uhi[2][32], vhi[2][32];
+  alignas(64) int16_t whole[2][32];          // 16 * dv_hi + du_hi
   alignas(64) uint16_t ulo[2][32], vlo[2][32];
-  alignas(64) uint16_t column[32];  // the column of each lane within its tile
+  alignas(64) uint16_t column[32];           // the column of each lane within its tile
   int32_t umin, vmin;  // offsets of the tile's smallest u and v from its first position
   int rows;            // source rows a window holds
 };
@@ -152,8 +153,8 @@ bool planTiles(const Walk<P>& wk, TilePlan& t) {
     for (int l = 0; l < 32; l++) {
       const int r = 4 * q + l / kTile, c = l % kTile;
       const int32_t du = c * cs + r * sn, dv = r * cs - c * sn;
-      t.uhi[q][l] = int16_t(du >> 16), t.ulo[q][l] = uint16_t(du & 0xFFFF);
-      t.vhi[q][l] = int16_t(dv >> 16), t.vlo[q][l] = uint16_t(dv & 0xFFFF);
+      t.whole[q][l] = int16_t(16 * (dv >> 16) + (du >> 16));
+      t.ulo[q][l] = uint16_t(du & 0xFFFF), t.vlo[q][l] = uint16_t(dv & 0xFFFF);
       t.column[l] = uint16_t(c);
     }
   t.umin = (kTile - 1) * (std::min(cs, 0) + std::min(sn, 0));
@@ -170,22 +171,19 @@ H3_AVX512 inline __m512i windowRows(const uint16_t* base, long long pitch, int r
   const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + (r + 1) * pitch));
   return _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
 }
-// One window coordinate of 32 lanes: whole + hi, plus one where lo carries over the
-// fraction (carry: lo > 65535 - fraction).
-H3_AVX512 inline __m512i coordinate(__m512i hi, __m512i lo, __m512i whole, __m512i carry) {
-  const __m512i c = _mm512_add_epi16(hi, whole);
-  return _mm512_mask_add_epi16(c, _mm512_cmpgt_epu16_mask(lo, carry), c, _mm512_set1_epi16(1));
-}
 H3_AVX512 inline void put(uint16_t* to, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v); }
+H3_AVX512 inline void put(uint32_t* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
 // Eight pixels where the mask has a bit; the others are left as they are (and are never
 // touched, so they may lie beyond the row).
 H3_AVX512 inline void store8(uint16_t* to, __mmask8 m, __m128i v) { _mm_mask_storeu_epi16(to, m, v); }
 H3_AVX512 inline void store8(uint32_t* to, __mmask8 m, __m256i v) { _mm256_mask_storeu_epi32(to, m, v); }
 
 // The columns [first, end) of each tile row that are drawn, relative to the band's first
-// column, per lane as the tile vectors hold them.
+// column, per lane as the tile vectors hold them; tiles from inner to innerEnd lie within
+// every row's columns.
 struct TileBounds {
   alignas(64) uint16_t first[2][32], end[2][32];
+  int inner, innerEnd;
 };
 
 // Fills out[r][0, n) (n a multiple of 8) with the source pixels of tile row r, starting
@@ -197,32 +195,36 @@ template <class P, bool Direct>
 H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int32_t v0, int n, P* const* rowsOut,
                            const TileBounds& bounds, P key) {
   // Everything the loop reads is copied into locals: the stores below may alias anything.
-  const uint32_t cs = uint32_t(wk.cs), sn = uint32_t(wk.sn);
+  const uint32_t cs8 = uint32_t(wk.cs) * kTile, sn8 = uint32_t(wk.sn) * kTile;
   const long long pitch = wk.spitch;
-  const int sw = wk.sw, sh = wk.sh, rows = t.rows;
-  const int32_t umin = t.umin, vmin = t.vmin;
+  const int sw = wk.sw, sh = wk.sh, rows = t.rows, inner = bounds.inner, innerEnd = bounds.innerEnd;
+  const uint32_t umin = uint32_t(t.umin), vmin = uint32_t(t.vmin);
   const P* const sdata = wk.sdata;
   P* out[kTile];
   for (int r = 0; r < kTile; r++) out[r] = rowsOut[r];
-  const __m512i uhi[2] = {_mm512_load_si512(t.uhi[0]), _mm512_load_si512(t.uhi[1])};
-  const __m512i vhi[2] = {_mm512_load_si512(t.vhi[0]), _mm512_load_si512(t.vhi[1])};
+  const __m512i whole[2] = {_mm512_load_si512(t.whole[0]), _mm512_load_si512(t.whole[1])};
   const __m512i ulo[2] = {_mm512_load_si512(t.ulo[0]), _mm512_load_si512(t.ulo[1])};
   const __m512i vlo[2] = {_mm512_load_si512(t.vlo[0]), _mm512_load_si512(t.vlo[1])};
   const __m512i column = _mm512_load_si512(t.column);
   const __m512i first[2] = {_mm512_load_si512(bounds.first[0]), _mm512_load_si512(bounds.first[1])};
   const __m512i end[2] = {_mm512_load_si512(bounds.end[0]), _mm512_load_si512(bounds.end[1])};
-  for (int k = 0; k < n; k += kTile) {
-    const uint32_t bu = uint32_t(u0) + uint32_t(k) * cs, bv = uint32_t(v0) - uint32_t(k) * sn;
-    const int su0 = std::max(0, std::min(int32_t(bu + uint32_t(umin)) >> 16, sw - 16));
-    const int sv0 = std::max(0, std::min(int32_t(bv + uint32_t(vmin)) >> 16, sh - rows));
+  const __m512i one = _mm512_set1_epi16(1), sixteen = _mm512_set1_epi16(16);
+  uint32_t bu = uint32_t(u0), bv = uint32_t(v0);
+  for (int k = 0; k < n; k += kTile, bu += cs8, bv -= sn8) {
+    const int su0 = std::max(0, std::min(int32_t(bu + umin) >> 16, sw - 16));
+    const int sv0 = std::max(0, std::min(int32_t(bv + vmin) >> 16, sh - rows));
     const P* base = sdata + sv0 * pitch + su0;
-    const __m512i uw = _mm512_set1_epi16(short((int32_t(bu) >> 16) - su0)), uc = _mm512_set1_epi16(short(0xFFFF - (bu & 0xFFFF)));
-    const __m512i vw = _mm512_set1_epi16(short((int32_t(bv) >> 16) - sv0)), vc = _mm512_set1_epi16(short(0xFFFF - (bv & 0xFFFF)));
-    __m512i at[2];  // window index of each lane, row * 16 + column
-    for (int q = 0; q < 2; q++)
-      at[q] = _mm512_add_epi16(_mm512_slli_epi16(coordinate(vhi[q], vlo[q], vw, vc), 4), coordinate(uhi[q], ulo[q], uw, uc));
+    const __m512i offset = _mm512_set1_epi16(short(16 * ((int32_t(bv) >> 16) - sv0) + (int32_t(bu) >> 16) - su0));
+    const __m512i ucarry = _mm512_set1_epi16(short(0xFFFF - (bu & 0xFFFF)));
+    const __m512i vcarry = _mm512_set1_epi16(short(0xFFFF - (bv & 0xFFFF)));
+    __m512i at[2];  // window index of each lane
+    for (int q = 0; q < 2; q++) {
+      const __m512i i = _mm512_add_epi16(whole[q], offset);
+      const __m512i iu = _mm512_mask_add_epi16(i, _mm512_cmpgt_epu16_mask(ulo[q], ucarry), i, one);
+      at[q] = _mm512_mask_add_epi16(iu, _mm512_cmpgt_epu16_mask(vlo[q], vcarry), iu, sixteen);
+    }
     __mmask32 drawn[2] = {~0u, ~0u};  // lanes within their row's bounds (Direct)
-    if constexpr (Direct) {
+    if (Direct && (k < inner || k >= innerEnd)) {
       const __m512i col = _mm512_add_epi16(column, _mm512_set1_epi16(short(k)));
       for (int q = 0; q < 2; q++)
         drawn[q] = _mm512_cmpge_epu16_mask(col, first[q]) & _mm512_cmplt_epu16_mask(col, end[q]);
@@ -240,15 +242,14 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
       if constexpr (Direct) {
         const __m512i keys = _mm512_set1_epi16(short(key));
         const uint32_t ma = drawn[0] & _mm512_cmpneq_epi16_mask(a, keys), mb = drawn[1] & _mm512_cmpneq_epi16_mask(b, keys);
-        auto keep = [](uint32_t m, int r) { return __mmask8(m >> (8 * r)); };
-        store8(out[0] + k, keep(ma, 0), _mm512_castsi512_si128(a));
-        store8(out[1] + k, keep(ma, 1), _mm512_extracti32x4_epi32(a, 1));
-        store8(out[2] + k, keep(ma, 2), _mm512_extracti32x4_epi32(a, 2));
-        store8(out[3] + k, keep(ma, 3), _mm512_extracti32x4_epi32(a, 3));
-        store8(out[4] + k, keep(mb, 0), _mm512_castsi512_si128(b));
-        store8(out[5] + k, keep(mb, 1), _mm512_extracti32x4_epi32(b, 1));
-        store8(out[6] + k, keep(mb, 2), _mm512_extracti32x4_epi32(b, 2));
-        store8(out[7] + k, keep(mb, 3), _mm512_extracti32x4_epi32(b, 3));
+        store8(out[0] + k, __mmask8(ma), _mm512_castsi512_si128(a));
+        store8(out[1] + k, __mmask8(ma >> 8), _mm512_extracti32x4_epi32(a, 1));
+        store8(out[2] + k, __mmask8(ma >> 16), _mm512_extracti32x4_epi32(a, 2));
+        store8(out[3] + k, __mmask8(ma >> 24), _mm512_extracti32x4_epi32(a, 3));
+        store8(out[4] + k, __mmask8(mb), _mm512_castsi512_si128(b));
+        store8(out[5] + k, __mmask8(mb >> 8), _mm512_extracti32x4_epi32(b, 1));
+        store8(out[6] + k, __mmask8(mb >> 16), _mm512_extracti32x4_epi32(b, 2));
+        store8(out[7] + k, __mmask8(mb >> 24), _mm512_extracti32x4_epi32(b, 3));
       } else {
         put(out[0] + k, _mm512_castsi512_si128(a));
         put(out[1] + k, _mm512_extracti32x4_epi32(a, 1));
@@ -276,11 +277,14 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
           got[q] = _mm512_mask_mov_epi32(got[q], _mm512_cmpge_epi32_mask(idx[q], from), _mm512_permutex2var_epi32(lo, idx[q], hi));
       }
       for (int q = 0; q < 4; q++) {
-        uint32_t m = ~0u;
-        if constexpr (Direct)
-          m = (drawn[q / 2] >> (16 * (q % 2))) & _mm512_cmpneq_epi32_mask(got[q], _mm512_set1_epi32(int(key)));
-        store8(out[2 * q] + k, __mmask8(m), _mm512_castsi512_si256(got[q]));
-        store8(out[2 * q + 1] + k, __mmask8(m >> 8), _mm512_extracti64x4_epi64(got[q], 1));
+        if constexpr (Direct) {
+          const uint32_t m = (drawn[q / 2] >> (16 * (q % 2))) & _mm512_cmpneq_epi32_mask(got[q], _mm512_set1_epi32(int(key)));
+          store8(out[2 * q] + k, __mmask8(m), _mm512_castsi512_si256(got[q]));
+          store8(out[2 * q + 1] + k, __mmask8(m >> 8), _mm512_extracti64x4_epi64(got[q], 1));
+        } else {
+          put(out[2 * q] + k, _mm512_castsi512_si256(got[q]));
+          put(out[2 * q + 1] + k, _mm512_extracti64x4_epi64(got[q], 1));
+        }
       }
     }
   }
@@ -294,10 +298,11 @@ template <class P, class Op>
 void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long j0, image* dest) {
 #ifdef H3_X86_KERNELS
   constexpr bool kDirect = std::is_same_v<Op, OpCopy>;
-  long long first[kTile], end[kTile], lo = wk.w, hi = 0;
+  long long first[kTile], end[kTile], lo = wk.w, hi = 0, innerLo = 0, innerHi = wk.w;
   for (int r = 0; r < kTile; r++) {
     spans.next(first[r], end[r]);
     if (first[r] < end[r]) lo = std::min(lo, first[r]), hi = std::max(hi, end[r]);
+    innerLo = std::max(innerLo, first[r]), innerHi = std::min(innerHi, end[r]);
   }
   P bufs[kDirect ? 1 : kTile][kDirect ? 1 : kTileColumns];
   P* out[kTile];
@@ -312,6 +317,9 @@ void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long 
         bounds.end[r / 4][(r % 4) * kTile + l] = uint16_t(f < e ? e : 0);
       }
     }
+    // Tiles wholly inside every row's columns: [inner, innerEnd) in multiples of 8.
+    bounds.inner = int((std::max(innerLo - c0, 0LL) + kTile - 1) / kTile * kTile);
+    bounds.innerEnd = int(std::max(0LL, std::min<long long>(innerHi - c0, n)) / kTile * kTile);
     sampleTiles<P, kDirect>(wk, t, int32_t(uint64_t(wk.rowU(j0) + c0 * wk.cs)), int32_t(uint64_t(wk.rowV(j0) - c0 * wk.sn)),
                             (n + kTile - 1) / kTile * kTile, out, bounds, P(transColor));
     if constexpr (!kDirect)
