@@ -21,10 +21,14 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define H3_X86_KERNELS 1
 // GCC 12 warns about the deliberately undefined lanes inside the AVX-512 intrinsics.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace h3 {
@@ -33,12 +37,12 @@ namespace dd {
 #ifdef H3_X86_KERNELS
 inline bool cpuHasAvx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
+  return yes && dd_kernel_limit >= 1;
 }
 inline bool cpuHasAvx512() {
   static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512vl");
-  return yes;
+  return yes && dd_kernel_limit >= 2;
 }
 #else
 inline bool cpuHasAvx2() { return false; }

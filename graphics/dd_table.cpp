@@ -46,6 +46,7 @@ void (*Timeless)(int, int, int, image*, image*) = noTimeless;
 
 int alpha = 0;
 int ialpha = 100;
+int dd_kernel_limit = 2;
 
 int cf_r1 = 0, cf_g1 = 0, cf_b1 = 0, cf_rr = 0, cf_gr = 0, cf_br = 0;
 

@@ -52,6 +52,11 @@ extern void (*Timeless)(int a, int b, int c, image* src, image* dest);
 // Leaves the lucency value as it was (blits are opaque until a different value is set).
 void dd_RegisterBlitters();
 
+// Some members have hand-written loops for x86-64 processors with AVX2 or AVX-512, used
+// when the processor has the instructions. Tests and benchmarks may hold them to the
+// portable loops (0) or to AVX2 at most (1); 2, the default, allows all. Pixels are the same.
+extern int dd_kernel_limit;
+
 // Lucency: the percentage, 0-100, of the destination that shows through what is drawn.
 extern int alpha;
 extern int ialpha;  // 100 - alpha
