@@ -10,7 +10,7 @@ namespace dd {
 namespace {
 
 constexpr int kRun = 1024;         // columns of one row sampled at a time
-constexpr int kTile = 8;           // a tile is 8 x 8 destination pixels
+constexpr int kTile = 8;           // a tile is 8 columns wide and 8 or 4 rows tall
 constexpr int kTileColumns = 512;  // columns of a band of tile rows sampled at a time
 
 // floor(x / c) for c > 0.
@@ -131,24 +131,37 @@ void drawRow(const Walk<P>& wk, Spans& spans, long long j, image* dest) {
 // coordinates make one constant per lane; the tile adds its own constant and the carries.
 // Everything is taken modulo 2^16, which cannot change an index within the window.
 struct TilePlan {
-  // Per vector of 32 lanes (rows 0-3, then rows 4-7, eight columns each).
+  // Per vector of 32 lanes (tile rows 0-3, then rows 4-7, eight columns each).
   alignas(64) int16_t whole[2][32];          // 16 * dv_hi + du_hi
   alignas(64) uint16_t ulo[2][32], vlo[2][32];
   alignas(64) uint16_t column[32];           // the column of each lane within its tile
   int32_t umin, vmin;  // offsets of the tile's smallest u and v from its first position
+  int height;          // tile rows, 8 or 4
   int rows;            // source rows a window holds
 };
 
+// Tiles 8 rows tall, or 4 when that needs fewer window rows per tile row (a steep walk
+// down the source), if their windows fit in 16 x 16.
 template <class P>
 bool planTiles(const Walk<P>& wk, TilePlan& t) {
   if (!cpuHasAvx512() || wk.sw < 16 || wk.sw >= 16384 || wk.sh >= 16384) return false;
-  // Positions within a tile differ by at most reach pixels in either coordinate, so it
-  // meets at most reach + 1 columns and rows (one more for the rounding down).
-  const long long reach = ((kTile - 1) * (std::llabs(wk.cs) + std::llabs(wk.sn))) >> 16;
-  const int unit = sizeof(P) == 2 ? 4 : 2;  // rows per permute table
-  t.rows = int((reach + 2 + unit - 1) / unit * unit);
-  if (reach + 2 > 16 || wk.sh < t.rows) return false;
-  const int32_t cs = int32_t(wk.cs), sn = int32_t(wk.sn);
+  const long long acs = std::llabs(wk.cs), asn = std::llabs(wk.sn);
+  const int unit = sizeof(P) == 2 ? 4 : 2;  // source rows per permute table
+  // Positions within a tile of height h differ by at most (7 |cs| + (h - 1) |sn|) >> 16
+  // pixels across and ((h - 1) |cs| + 7 |sn|) >> 16 down, so the tile meets at most that
+  // many plus two columns and rows.
+  auto fits = [&](int h, int& rows) {
+    const long long across = (((kTile - 1) * acs + (h - 1) * asn) >> 16) + 2;
+    const long long down = (((h - 1) * acs + (kTile - 1) * asn) >> 16) + 2;
+    rows = int((down + unit - 1) / unit * unit);
+    return across <= 16 && down <= 16 && wk.sh >= rows;
+  };
+  int rows8 = 0, rows4 = 0;
+  const bool tall = fits(8, rows8), low = fits(4, rows4);
+  if (!tall && !low) return false;
+  t.height = tall && !(low && 2 * rows4 < rows8) ? 8 : 4;
+  t.rows = t.height == 8 ? rows8 : rows4;
+  const int32_t cs = int32_t(wk.cs), sn = int32_t(wk.sn), last = t.height - 1;
   for (int q = 0; q < 2; q++)
     for (int l = 0; l < 32; l++) {
       const int r = 4 * q + l / kTile, c = l % kTile;
@@ -157,8 +170,8 @@ bool planTiles(const Walk<P>& wk, TilePlan& t) {
       t.ulo[q][l] = uint16_t(du & 0xFFFF), t.vlo[q][l] = uint16_t(dv & 0xFFFF);
       t.column[l] = uint16_t(c);
     }
-  t.umin = (kTile - 1) * (std::min(cs, 0) + std::min(sn, 0));
-  t.vmin = (kTile - 1) * (std::min(cs, 0) + std::min(-sn, 0));
+  t.umin = (kTile - 1) * std::min(cs, 0) + last * std::min(sn, 0);
+  t.vmin = last * std::min(cs, 0) + (kTile - 1) * std::min(-sn, 0);
   return true;
 }
 
@@ -191,7 +204,7 @@ struct TileBounds {
 // inside the source are exact. Direct: out[r] are the destination rows, and only the
 // pixels within the bounds that are not the colour key are stored (a plain transparent
 // copy without a second pass).
-template <class P, bool Direct>
+template <class P, bool Direct, int Height>
 H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int32_t v0, int n, P* const* rowsOut,
                            const TileBounds& bounds, P key) {
   // Everything the loop reads is copied into locals: the stores below may alias anything.
@@ -200,8 +213,9 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
   const int sw = wk.sw, sh = wk.sh, rows = t.rows, inner = bounds.inner, innerEnd = bounds.innerEnd;
   const uint32_t umin = uint32_t(t.umin), vmin = uint32_t(t.vmin);
   const P* const sdata = wk.sdata;
-  P* out[kTile];
-  for (int r = 0; r < kTile; r++) out[r] = rowsOut[r];
+  constexpr int Q = Height / 4;  // vectors of 32 lanes per tile
+  P* out[Height];
+  for (int r = 0; r < Height; r++) out[r] = rowsOut[r];
   const __m512i whole[2] = {_mm512_load_si512(t.whole[0]), _mm512_load_si512(t.whole[1])};
   const __m512i ulo[2] = {_mm512_load_si512(t.ulo[0]), _mm512_load_si512(t.ulo[1])};
   const __m512i vlo[2] = {_mm512_load_si512(t.vlo[0]), _mm512_load_si512(t.vlo[1])};
@@ -217,66 +231,62 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
     const __m512i offset = _mm512_set1_epi16(short(16 * ((int32_t(bv) >> 16) - sv0) + (int32_t(bu) >> 16) - su0));
     const __m512i ucarry = _mm512_set1_epi16(short(0xFFFF - (bu & 0xFFFF)));
     const __m512i vcarry = _mm512_set1_epi16(short(0xFFFF - (bv & 0xFFFF)));
-    __m512i at[2];  // window index of each lane
-    for (int q = 0; q < 2; q++) {
+    __m512i at[Q];  // window index of each lane
+    for (int q = 0; q < Q; q++) {
       const __m512i i = _mm512_add_epi16(whole[q], offset);
       const __m512i iu = _mm512_mask_add_epi16(i, _mm512_cmpgt_epu16_mask(ulo[q], ucarry), i, one);
       at[q] = _mm512_mask_add_epi16(iu, _mm512_cmpgt_epu16_mask(vlo[q], vcarry), iu, sixteen);
     }
-    __mmask32 drawn[2] = {~0u, ~0u};  // lanes within their row's bounds (Direct)
+    __mmask32 drawn[Q];  // lanes within their row's bounds (Direct)
+    for (int q = 0; q < Q; q++) drawn[q] = ~0u;
     if (Direct && (k < inner || k >= innerEnd)) {
       const __m512i col = _mm512_add_epi16(column, _mm512_set1_epi16(short(k)));
-      for (int q = 0; q < 2; q++)
+      for (int q = 0; q < Q; q++)
         drawn[q] = _mm512_cmpge_epu16_mask(col, first[q]) & _mm512_cmplt_epu16_mask(col, end[q]);
     }
     if constexpr (sizeof(P) == 2) {
       // Two window rows of 16 pixels per vector, a table of four rows per permute.
-      __m512i lo = windowRows(base, pitch, 0), hi = windowRows(base, pitch, 2);
-      __m512i a = _mm512_permutex2var_epi16(lo, at[0], hi), b = _mm512_permutex2var_epi16(lo, at[1], hi);
+      __m512i lo = windowRows(base, pitch, 0), hi = windowRows(base, pitch, 2), got[Q];
+      for (int q = 0; q < Q; q++) got[q] = _mm512_permutex2var_epi16(lo, at[q], hi);
       for (int r = 4; r < rows; r += 4) {
         lo = windowRows(base, pitch, r), hi = windowRows(base, pitch, r + 2);
         const __m512i from = _mm512_set1_epi16(short(r * 16));
-        a = _mm512_mask_mov_epi16(a, _mm512_cmpge_epu16_mask(at[0], from), _mm512_permutex2var_epi16(lo, at[0], hi));
-        b = _mm512_mask_mov_epi16(b, _mm512_cmpge_epu16_mask(at[1], from), _mm512_permutex2var_epi16(lo, at[1], hi));
+        for (int q = 0; q < Q; q++)
+          got[q] = _mm512_mask_mov_epi16(got[q], _mm512_cmpge_epu16_mask(at[q], from), _mm512_permutex2var_epi16(lo, at[q], hi));
       }
-      if constexpr (Direct) {
-        const __m512i keys = _mm512_set1_epi16(short(key));
-        const uint32_t ma = drawn[0] & _mm512_cmpneq_epi16_mask(a, keys), mb = drawn[1] & _mm512_cmpneq_epi16_mask(b, keys);
-        store8(out[0] + k, __mmask8(ma), _mm512_castsi512_si128(a));
-        store8(out[1] + k, __mmask8(ma >> 8), _mm512_extracti32x4_epi32(a, 1));
-        store8(out[2] + k, __mmask8(ma >> 16), _mm512_extracti32x4_epi32(a, 2));
-        store8(out[3] + k, __mmask8(ma >> 24), _mm512_extracti32x4_epi32(a, 3));
-        store8(out[4] + k, __mmask8(mb), _mm512_castsi512_si128(b));
-        store8(out[5] + k, __mmask8(mb >> 8), _mm512_extracti32x4_epi32(b, 1));
-        store8(out[6] + k, __mmask8(mb >> 16), _mm512_extracti32x4_epi32(b, 2));
-        store8(out[7] + k, __mmask8(mb >> 24), _mm512_extracti32x4_epi32(b, 3));
-      } else {
-        put(out[0] + k, _mm512_castsi512_si128(a));
-        put(out[1] + k, _mm512_extracti32x4_epi32(a, 1));
-        put(out[2] + k, _mm512_extracti32x4_epi32(a, 2));
-        put(out[3] + k, _mm512_extracti32x4_epi32(a, 3));
-        put(out[4] + k, _mm512_castsi512_si128(b));
-        put(out[5] + k, _mm512_extracti32x4_epi32(b, 1));
-        put(out[6] + k, _mm512_extracti32x4_epi32(b, 2));
-        put(out[7] + k, _mm512_extracti32x4_epi32(b, 3));
+      for (int q = 0; q < Q; q++) {
+        uint32_t m = ~0u;
+        if constexpr (Direct) m = drawn[q] & _mm512_cmpneq_epi16_mask(got[q], _mm512_set1_epi16(short(key)));
+        P* const* o = out + 4 * q;
+        if constexpr (Direct) {
+          store8(o[0] + k, __mmask8(m), _mm512_castsi512_si128(got[q]));
+          store8(o[1] + k, __mmask8(m >> 8), _mm512_extracti32x4_epi32(got[q], 1));
+          store8(o[2] + k, __mmask8(m >> 16), _mm512_extracti32x4_epi32(got[q], 2));
+          store8(o[3] + k, __mmask8(m >> 24), _mm512_extracti32x4_epi32(got[q], 3));
+        } else {
+          put(o[0] + k, _mm512_castsi512_si128(got[q]));
+          put(o[1] + k, _mm512_extracti32x4_epi32(got[q], 1));
+          put(o[2] + k, _mm512_extracti32x4_epi32(got[q], 2));
+          put(o[3] + k, _mm512_extracti32x4_epi32(got[q], 3));
+        }
       }
     } else {
       // One window row of 16 pixels per vector, a table of two rows per permute; the
       // indices widened to double words, two tile rows per vector.
-      __m512i idx[4];
-      for (int q = 0; q < 2; q++) {
+      __m512i idx[2 * Q];
+      for (int q = 0; q < Q; q++) {
         idx[2 * q] = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(at[q]));
         idx[2 * q + 1] = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(at[q], 1));
       }
-      __m512i lo = _mm512_loadu_si512(base), hi = _mm512_loadu_si512(base + pitch), got[4];
-      for (int q = 0; q < 4; q++) got[q] = _mm512_permutex2var_epi32(lo, idx[q], hi);
+      __m512i lo = _mm512_loadu_si512(base), hi = _mm512_loadu_si512(base + pitch), got[2 * Q];
+      for (int q = 0; q < 2 * Q; q++) got[q] = _mm512_permutex2var_epi32(lo, idx[q], hi);
       for (int r = 2; r < rows; r += 2) {
         lo = _mm512_loadu_si512(base + r * pitch), hi = _mm512_loadu_si512(base + (r + 1) * pitch);
         const __m512i from = _mm512_set1_epi32(r * 16);
-        for (int q = 0; q < 4; q++)
+        for (int q = 0; q < 2 * Q; q++)
           got[q] = _mm512_mask_mov_epi32(got[q], _mm512_cmpge_epi32_mask(idx[q], from), _mm512_permutex2var_epi32(lo, idx[q], hi));
       }
-      for (int q = 0; q < 4; q++) {
+      for (int q = 0; q < 2 * Q; q++) {
         if constexpr (Direct) {
           const uint32_t m = (drawn[q / 2] >> (16 * (q % 2))) & _mm512_cmpneq_epi32_mask(got[q], _mm512_set1_epi32(int(key)));
           store8(out[2 * q] + k, __mmask8(m), _mm512_castsi512_si256(got[q]));
@@ -294,22 +304,22 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
 // Draws the 8 rows from j0 by tiles, over the columns where any of them meets the source.
 // A plain transparent copy stores straight into the destination; a blend goes through
 // row buffers.
-template <class P, class Op>
+template <class P, class Op, int Height>
 void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long j0, image* dest) {
 #ifdef H3_X86_KERNELS
   constexpr bool kDirect = std::is_same_v<Op, OpCopy>;
-  long long first[kTile], end[kTile], lo = wk.w, hi = 0, innerLo = 0, innerHi = wk.w;
-  for (int r = 0; r < kTile; r++) {
+  long long first[Height], end[Height], lo = wk.w, hi = 0, innerLo = 0, innerHi = wk.w;
+  for (int r = 0; r < Height; r++) {
     spans.next(first[r], end[r]);
     if (first[r] < end[r]) lo = std::min(lo, first[r]), hi = std::max(hi, end[r]);
     innerLo = std::max(innerLo, first[r]), innerHi = std::min(innerHi, end[r]);
   }
-  P bufs[kDirect ? 1 : kTile][kDirect ? 1 : kTileColumns];
-  P* out[kTile];
+  P bufs[kDirect ? 1 : Height][kDirect ? 1 : kTileColumns];
+  P* out[Height];
   TileBounds bounds;
   for (long long c0 = lo; c0 < hi; c0 += kTileColumns) {
     const int n = int(std::min<long long>(kTileColumns, hi - c0));
-    for (int r = 0; r < kTile; r++) {
+    for (int r = 0; r < Height; r++) {
       out[r] = kDirect ? row<P>(dest, int(wk.y + j0 + r)) + wk.x + c0 : bufs[kDirect ? 0 : r];
       const long long f = std::max(first[r], c0) - c0, e = std::min(end[r], c0 + n) - c0;
       for (int l = 0; l < kTile; l++) {
@@ -320,10 +330,10 @@ void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long 
     // Tiles wholly inside every row's columns: [inner, innerEnd) in multiples of 8.
     bounds.inner = int((std::max(innerLo - c0, 0LL) + kTile - 1) / kTile * kTile);
     bounds.innerEnd = int(std::max(0LL, std::min<long long>(innerHi - c0, n)) / kTile * kTile);
-    sampleTiles<P, kDirect>(wk, t, int32_t(uint64_t(wk.rowU(j0) + c0 * wk.cs)), int32_t(uint64_t(wk.rowV(j0) - c0 * wk.sn)),
+    sampleTiles<P, kDirect, Height>(wk, t, int32_t(uint64_t(wk.rowU(j0) + c0 * wk.cs)), int32_t(uint64_t(wk.rowV(j0) - c0 * wk.sn)),
                             (n + kTile - 1) / kTile * kTile, out, bounds, P(transColor));
     if constexpr (!kDirect)
-      for (int r = 0; r < kTile; r++) {
+      for (int r = 0; r < Height; r++) {
         const long long f = std::max(first[r], c0), e = std::min(end[r], c0 + n);
         if (f < e) writeRow<P, Op, true>(row<P>(dest, int(wk.y + j0 + r)) + wk.x + f, out[r] + (f - c0), int(e - f));
       }
@@ -388,8 +398,12 @@ void rotScale(int cx, int cy, float angle, float scale, image* src, image* dest)
   }
   long long j = 0;
   TilePlan plan;
-  if (planTiles(wk, plan))
-    for (; j + kTile <= h; j += kTile) drawTileRows<P, Op>(wk, spans, plan, j, dest);
+  if (planTiles(wk, plan)) {
+    if (plan.height == 8)
+      for (; j + 8 <= h; j += 8) drawTileRows<P, Op, 8>(wk, spans, plan, j, dest);
+    else
+      for (; j + 4 <= h; j += 4) drawTileRows<P, Op, 4>(wk, spans, plan, j, dest);
+  }
   for (; j < h; j++) drawRow<P, Op>(wk, spans, j, dest);
 }
 
