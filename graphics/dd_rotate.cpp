@@ -135,6 +135,7 @@ struct TilePlan {
   alignas(64) int16_t whole[2][32];          // 16 * dv_hi + du_hi
   alignas(64) uint16_t ulo[2][32], vlo[2][32];
   alignas(64) uint16_t column[32];           // the column of each lane within its tile
+  alignas(64) uint16_t laneRow[32];          // and its row within the first four
   int32_t umin, vmin;  // offsets of the tile's smallest u and v from its first position
   int height;          // tile rows, 8 or 4
   int rows;            // source rows a window holds
@@ -168,7 +169,7 @@ bool planTiles(const Walk<P>& wk, TilePlan& t) {
       const int32_t du = c * cs + r * sn, dv = r * cs - c * sn;
       t.whole[q][l] = int16_t(16 * (dv >> 16) + (du >> 16));
       t.ulo[q][l] = uint16_t(du & 0xFFFF), t.vlo[q][l] = uint16_t(dv & 0xFFFF);
-      t.column[l] = uint16_t(c);
+      t.column[l] = uint16_t(c), t.laneRow[l] = uint16_t(l / kTile);
     }
   t.umin = (kTile - 1) * std::min(cs, 0) + last * std::min(sn, 0);
   t.vmin = last * std::min(cs, 0) + (kTile - 1) * std::min(-sn, 0);
@@ -192,10 +193,9 @@ H3_AVX512 inline void store8(uint16_t* to, __mmask8 m, __m128i v) { _mm_mask_sto
 H3_AVX512 inline void store8(uint32_t* to, __mmask8 m, __m256i v) { _mm256_mask_storeu_epi32(to, m, v); }
 
 // The columns [first, end) of each tile row that are drawn, relative to the band's first
-// column, per lane as the tile vectors hold them; tiles from inner to innerEnd lie within
-// every row's columns.
+// column; tiles from inner to innerEnd lie within every row's columns.
 struct TileBounds {
-  alignas(64) uint16_t first[2][32], end[2][32];
+  alignas(16) uint16_t first[8], end[8];
   int inner, innerEnd;
 };
 
@@ -220,8 +220,13 @@ H3_AVX512 void sampleTiles(const Walk<P>& wk, const TilePlan& t, int32_t u0, int
   const __m512i ulo[2] = {_mm512_load_si512(t.ulo[0]), _mm512_load_si512(t.ulo[1])};
   const __m512i vlo[2] = {_mm512_load_si512(t.vlo[0]), _mm512_load_si512(t.vlo[1])};
   const __m512i column = _mm512_load_si512(t.column);
-  const __m512i first[2] = {_mm512_load_si512(bounds.first[0]), _mm512_load_si512(bounds.first[1])};
-  const __m512i end[2] = {_mm512_load_si512(bounds.end[0]), _mm512_load_si512(bounds.end[1])};
+  // Each lane's row bounds: the eight rows' values spread to their lanes.
+  const __m512i laneRow[2] = {_mm512_load_si512(t.laneRow),
+                              _mm512_add_epi16(_mm512_load_si512(t.laneRow), _mm512_set1_epi16(4))};
+  const __m512i rowFirst = _mm512_castsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(bounds.first)));
+  const __m512i rowEnd = _mm512_castsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(bounds.end)));
+  const __m512i first[2] = {_mm512_permutexvar_epi16(laneRow[0], rowFirst), _mm512_permutexvar_epi16(laneRow[1], rowFirst)};
+  const __m512i end[2] = {_mm512_permutexvar_epi16(laneRow[0], rowEnd), _mm512_permutexvar_epi16(laneRow[1], rowEnd)};
   const __m512i one = _mm512_set1_epi16(1), sixteen = _mm512_set1_epi16(16);
   uint32_t bu = uint32_t(u0), bv = uint32_t(v0);
   for (int k = 0; k < n; k += kTile, bu += cs8, bv -= sn8) {
@@ -316,16 +321,13 @@ void drawTileRows(const Walk<P>& wk, Spans& spans, const TilePlan& t, long long 
   }
   P bufs[kDirect ? 1 : Height][kDirect ? 1 : kTileColumns];
   P* out[Height];
-  TileBounds bounds;
+  TileBounds bounds{};
   for (long long c0 = lo; c0 < hi; c0 += kTileColumns) {
     const int n = int(std::min<long long>(kTileColumns, hi - c0));
     for (int r = 0; r < Height; r++) {
       out[r] = kDirect ? row<P>(dest, int(wk.y + j0 + r)) + wk.x + c0 : bufs[kDirect ? 0 : r];
       const long long f = std::max(first[r], c0) - c0, e = std::min(end[r], c0 + n) - c0;
-      for (int l = 0; l < kTile; l++) {
-        bounds.first[r / 4][(r % 4) * kTile + l] = uint16_t(f < e ? f : 0);
-        bounds.end[r / 4][(r % 4) * kTile + l] = uint16_t(f < e ? e : 0);
-      }
+      bounds.first[r] = uint16_t(f < e ? f : 0), bounds.end[r] = uint16_t(f < e ? e : 0);
     }
     // Tiles wholly inside every row's columns: [inner, innerEnd) in multiples of 8.
     bounds.inner = int((std::max(innerLo - c0, 0LL) + kTile - 1) / kTile * kTile);
