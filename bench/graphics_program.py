@@ -53,9 +53,8 @@ BLIT = "Blit(0, 0, big, screen);"
 VARIANTS = [
     ("setup", "", 0, None),
     ("Blit", BLIT, 20000, "none"),
-    ("ColorFilter(CF_GREY)", BLIT + " ColorFilter(CF_GREY, screen);", 4000, "blit"),
-    ("ColorFilter(CF_INV)", BLIT + " ColorFilter(CF_INV, screen);", 4000, "blit"),
-    ("ColorFilter(CF_CUSTOM)", BLIT + " ColorFilter(CF_CUSTOM, screen);", 4000, "blit"),
+] + [("ColorFilter(%s)" % f, BLIT + " ColorFilter(%s, screen);" % f, 4000, "blit")
+      for f in ("CF_GREY", "CF_GREYINV", "CF_INV", "CF_RED", "CF_GREEN", "CF_BLUE", "CF_CUSTOM")] + [
     ("ScaleBlit 160x120 -> 320x240", "ScaleBlit(0, 0, 320, 240, small, screen);", 8000, "none"),
     ("TScaleBlit 160x120 -> 320x240", "TScaleBlit(0, 0, 320, 240, small, screen);", 8000, "none"),
     ("RotScale 320x240, 37 deg, scale 1", "RotScale(160, 120, 37, 1000, big, screen);", 4000, "none"),
@@ -63,10 +62,8 @@ VARIANTS = [
     ("Silhouette 320x240", "Silhouette(0, 0, RGB(0, 0, 0), big, screen);", 8000, "none"),
 ]
 # Per-call time over Blit's per-call time at most this; 0: for information.
-TARGETS = {
-    "ColorFilter(CF_GREY)": 8, "ColorFilter(CF_INV)": 8, "ColorFilter(CF_CUSTOM)": 8,
-    "ScaleBlit 160x120 -> 320x240": 3, "RotScale 320x240, 37 deg, scale 1": 6,
-}
+TARGETS = {name: 8 for name, _, _, _ in VARIANTS if name.startswith("ColorFilter")}
+TARGETS.update({"ScaleBlit 160x120 -> 320x240": 3, "RotScale 320x240, 37 deg, scale 1": 6})
 
 
 def idle_ticks():
