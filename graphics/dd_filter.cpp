@@ -32,7 +32,8 @@ inline uint16_t div255(uint16_t x) { return uint16_t(x / 255); }
 inline uint32_t div255(uint32_t x) { return (x * 32897u) >> 23; }
 
 // The filtered colour of pixel p, exactly MakeColor of the filter's channels (GetColor's).
-// Everything but CF_CUSTOM stays within 0-255 and computes in the format's lanes.
+// Every channel stays within 0-255 (the custom filter's too, see Custom), so everything
+// computes in the format's lanes.
 template <class F, int Filter>
 inline typename F::P filtered(typename F::P p, const Custom& c) {
   using P = typename F::P;

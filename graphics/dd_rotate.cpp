@@ -120,7 +120,8 @@ void drawRow(const Walk<P>& wk, Spans& spans, long long j, image* dest) {
 
 // Tiles: a row's walk crosses a new source row every pixel or two, so fetching pixel by
 // pixel costs a load each. The source pixels of an 8 x 8 tile of destination pixels lie in
-// a small window instead (at most 16 x 16 while the steps are below 15/14 pixels together);
+// a small window instead (at most 16 x 16 while the two steps together stay below 15/7 of
+// a pixel: up to scale 1.5 at any angle);
 // the window's rows are loaded whole and every pixel of the tile is picked out of them by
 // permutes of 64 words or 32 double words at a time. Lanes of a tile that lie outside the
 // source pick garbage, which is never written.
