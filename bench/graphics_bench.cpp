@@ -1,7 +1,11 @@
 // Drawing benchmarks over a full 320x240 frame at 16 and 32 bpp, each measured against a
-// reference in the same run (memcpy of the bytes, SDL 1.2's own blits), ratios printed last.
+// reference in the same run (memcpy of the bytes, SDL 1.2's own blits and stretch, SDL_gfx's
+// rotozoom), ratios printed last.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#ifdef H3_HAVE_SDL_GFX
+#include <SDL_rotozoom.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -93,19 +97,28 @@ void BM_TAdditiveBlit(benchmark::State& s) { Ours(s, &TAdditiveBlit, 0); }
 void BM_TSubtractiveBlit(benchmark::State& s) { Ours(s, &TSubtractiveBlit, 0); }
 void BM_TAdditiveBlit25(benchmark::State& s) { Ours(s, &TAdditiveBlit, 25); }
 
-void BM_ScaleBlit(benchmark::State& state) {
+// A 160x120 image enlarged to the whole frame.
+void Scale(benchmark::State& state, void (**slot)(int, int, int, int, image*, image*)) {
   Frame f(int(state.range(0)), W / 2, H / 2);
+  auto scale = *slot;
   for (auto _ : state) {
-    ScaleBlit(0, 0, W, H, f.src.get(), f.dest.get());
+    scale(0, 0, W, H, f.src.get(), f.dest.get());
     benchmark::ClobberMemory();
   }
 }
+void BM_ScaleBlit(benchmark::State& s) { Scale(s, &ScaleBlit); }
+void BM_TScaleBlit(benchmark::State& s) { Scale(s, &TScaleBlit); }
 
+// A whole frame turned by 37 degrees at scale 1: its diagonal square is 400 pixels wide, and
+// the destination holds all of it, as rotozoom's surface (400 x 384) holds its result.
+constexpr int kTurned = 400;
+constexpr float kAngle = 37.0f;
 void BM_RotScale(benchmark::State& state) {
-  // The diagonal square of a 200x150 source at scale 1 is 250 pixels wide: most of the frame.
-  Frame f(int(state.range(0)), 200, 150);
+  Frame f(int(state.range(0)));
+  image out(kTurned, kTurned);
+  Clear(0, &out);
   for (auto _ : state) {
-    RotScale(W / 2, H / 2, 0.5f, 1.0f, f.src.get(), f.dest.get());
+    RotScale(kTurned / 2, kTurned / 2, kAngle * float(M_PI) / 180.0f, 1.0f, f.src.get(), &out);
     benchmark::ClobberMemory();
   }
 }
@@ -131,10 +144,24 @@ void BM_Rect(benchmark::State& state) {
   }
 }
 
-void BM_ColorFilter(benchmark::State& state) {
+// The filter recolours a fresh copy of the frame each time, as a game filters what it drew.
+void Filter(benchmark::State& state, int filter) {
+  Frame f(int(state.range(0)));
+  cf_r1 = 40, cf_g1 = 20, cf_b1 = 0, cf_rr = 215, cf_gr = 210, cf_br = 180;
+  for (auto _ : state) {
+    Blit(0, 0, f.src.get(), f.dest.get());
+    ColorFilter(filter, f.dest.get());
+    benchmark::ClobberMemory();
+  }
+}
+void BM_ColorFilter(benchmark::State& s) { Filter(s, CF_GREY); }
+void BM_ColorFilterCustom(benchmark::State& s) { Filter(s, CF_CUSTOM); }
+
+void BM_Mosaic(benchmark::State& state) {
   Frame f(int(state.range(0)));
   for (auto _ : state) {
-    ColorFilter(CF_GREY, f.dest.get());
+    Blit(0, 0, f.src.get(), f.dest.get());
+    Mosaic(4, 4, f.dest.get());
     benchmark::ClobberMemory();
   }
 }
@@ -176,6 +203,33 @@ void BM_SdlTiles(benchmark::State& state) {
   SDL_FreeSurface(dst);
 }
 
+// SDL 1.2's own nearest-pixel stretch of the same 160x120 pixels to the whole frame.
+void BM_SdlSoftStretch(benchmark::State& state) {
+  Frame f(int(state.range(0)), W / 2, H / 2);
+  SDL_Surface* src = SurfaceOf(f.src.get());
+  SDL_Surface* dst = SurfaceOf(f.dest.get());
+  for (auto _ : state) {
+    SDL_SoftStretch(src, nullptr, dst, nullptr);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(src);
+  SDL_FreeSurface(dst);
+}
+
+#ifdef H3_HAVE_SDL_GFX
+// SDL_gfx's rotation without smoothing, which makes a new surface for every result.
+void BM_Rotozoom(benchmark::State& state) {
+  Frame f(int(state.range(0)));
+  SDL_Surface* src = SurfaceOf(f.src.get());
+  for (auto _ : state) {
+    SDL_Surface* out = rotozoomSurface(src, kAngle, 1.0, SMOOTHING_OFF);
+    benchmark::DoNotOptimize(out);
+    SDL_FreeSurface(out);
+  }
+  SDL_FreeSurface(src);
+}
+#endif
+
 void BM_SdlFillRect(benchmark::State& state) {
   Frame f(int(state.range(0)));
   SDL_Surface* dst = SurfaceOf(f.dest.get());
@@ -204,9 +258,12 @@ const Ratio kRatios[] = {
     {"BM_BlitTile", "BM_SdlTiles", 0.3},
     {"BM_TBlitTile", "BM_SdlTiles", 0.3},
     {"BM_Rect", "BM_SdlFillRect", 0},
-    {"BM_ScaleBlit", "BM_SdlOpaque", 0},
-    {"BM_RotScale", "BM_SdlOpaque", 0},
+    {"BM_ScaleBlit", "BM_SdlSoftStretch", 0.5},
+    {"BM_TScaleBlit", "BM_SdlSoftStretch", 0},
+    {"BM_RotScale", "BM_Rotozoom", 0.5},
     {"BM_ColorFilter", "BM_Memcpy", 0},
+    {"BM_ColorFilterCustom", "BM_Memcpy", 0},
+    {"BM_Mosaic", "BM_Memcpy", 0},
     {"BM_SdlOpaque", "BM_Memcpy", 0},
 };
 
@@ -234,6 +291,10 @@ H3_BENCH(BM_SdlAlpha128);
 H3_BENCH(BM_SdlAlpha64);
 H3_BENCH(BM_SdlTiles);
 H3_BENCH(BM_SdlFillRect);
+H3_BENCH(BM_SdlSoftStretch);
+#ifdef H3_HAVE_SDL_GFX
+H3_BENCH(BM_Rotozoom);
+#endif
 H3_BENCH(BM_Blit);
 H3_BENCH(BM_TBlit);
 H3_BENCH(BM_Blit50);
@@ -245,9 +306,12 @@ H3_BENCH(BM_TAdditiveBlit25);
 H3_BENCH(BM_BlitTile);
 H3_BENCH(BM_TBlitTile);
 H3_BENCH(BM_ScaleBlit);
+H3_BENCH(BM_TScaleBlit);
 H3_BENCH(BM_RotScale);
 H3_BENCH(BM_Rect);
 H3_BENCH(BM_ColorFilter);
+H3_BENCH(BM_ColorFilterCustom);
+H3_BENCH(BM_Mosaic);
 
 int main(int argc, char** argv) {
   // Medians of repeated runs unless the command line says otherwise.

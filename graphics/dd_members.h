@@ -18,6 +18,7 @@ struct Members {
   void (*PutPixel)(int, int, int, image*);
   void (*HLine)(int, int, int, int, image*);
   void (*VLine)(int, int, int, int, image*);
+  void (*ColorFilter)(int, image*);
   void (*Mosaic)(int, int, image*);
   void (*Blit)(int, int, image*, image*);
   void (*TBlit)(int, int, image*, image*);
@@ -64,6 +65,8 @@ void forDepth(int depth, Blend b, Fn fn) {
 void fillPixelMembers(Members& m, int depth, Blend b);  // dd_pixel.cpp
 void fillBlitMembers(Members& m, int depth, Blend b);   // dd_blit.cpp
 void fillScaleMembers(Members& m, int depth, Blend b);  // dd_scale.cpp
+void fillFilterMembers(Members& m, int depth, Blend b);  // dd_filter.cpp
+void fillRotateMembers(Members& m, int depth, Blend b);  // dd_rotate.cpp
 
 }  // namespace dd
 }  // namespace h3

@@ -1,5 +1,5 @@
 // Per-pixel members: colour conversion, pixel reads and writes, clearing, horizontal and
-// vertical runs, the mosaic filter, the alpha blit and the converters of loaded pixel data.
+// vertical runs, the alpha blit and the converters of loaded pixel data.
 #include <cstring>
 
 #include "core/log.h"
@@ -8,20 +8,6 @@
 namespace h3 {
 namespace dd {
 namespace {
-
-// The conversions neither clamp nor mask their inputs: callers pass 0-255. Scripts may pass
-// anything, so the shifts are done on unsigned words (a negative channel sets high bits
-// rather than being undefined).
-template <class F>
-int makeColor(int r, int g, int b) {
-  return int((uint32_t(r >> (8 - F::rbits)) << F::rshift) | (uint32_t(g >> (8 - F::gbits)) << F::gshift) |
-             (uint32_t(b >> (8 - F::bbits)) << F::bshift));
-}
-
-template <class F>
-int channel8(uint32_t c, uint32_t mask, int shift, int bits) {
-  return int(((c & mask) >> shift) << (8 - bits));
-}
 
 // Low bits are not replicated: white at 16 bpp reads back as 248, 252, 248.
 template <class F>
@@ -80,38 +66,6 @@ void vLine(int x, int y1, int y2, int c, image* dest) {
   const long long pitch = dest->pitch;
   for (int y = y1; y <= y2; y++, d += pitch) *d = op(P(c), *d);
 }
-
-// Averages each block of the clip rectangle; channels summed scaled to 8 bits.
-template <class F>
-H3_PIXEL_LOOP void mosaic(int xs, int ys, image* dest) {
-  using P = typename F::P;
-  if (xs <= 0 || ys <= 0 || !dest || !dest->data) return;
-  Area a = area(dest);
-  if (a.empty()) return;
-  for (long long bx = a.x1; bx <= a.x2; bx += xs) {
-    int x2 = int(std::min<long long>(bx + xs - 1, a.x2));
-    for (long long by = a.y1; by <= a.y2; by += ys) {
-      int y2 = int(std::min<long long>(by + ys - 1, a.y2));
-      uint64_t r = 0, g = 0, b = 0;
-      for (int y = int(by); y <= y2; y++) {
-        const P* s = row<P>(dest, y);
-        for (int x = int(bx); x <= x2; x++) {
-          r += channel8<F>(s[x], F::rmask, F::rshift, F::rbits);
-          g += channel8<F>(s[x], F::gmask, F::gshift, F::gbits);
-          b += channel8<F>(s[x], F::bmask, F::bshift, F::bbits);
-        }
-      }
-      uint64_t n = uint64_t(x2 - bx + 1) * uint64_t(y2 - by + 1);
-      P c = P(makeColor<F>(int(r / n), int(g / n), int(b / n)));
-      for (int y = int(by); y <= y2; y++) {
-        P* d = row<P>(dest, y);
-        for (int x = int(bx); x <= x2; x++) d[x] = c;
-      }
-    }
-  }
-}
-
-void noMosaic(int, int, image*) {}
 
 inline uint32_t mix(uint32_t s, uint32_t d, uint32_t a, uint32_t max, int shift, uint32_t mask) {
   uint32_t sc = (s & mask) >> shift, dc = (d & mask) >> shift;
@@ -187,7 +141,6 @@ void fillPixelMembers(Members& m, int depth, Blend b) {
     m.PutPixel = putPixel<P, Op>;
     m.HLine = hLine<P, Op>;
     m.VLine = vLine<P, Op>;
-    m.Mosaic = depth == 15 ? noMosaic : mosaic<F>;
     m.AlphaBlit = alphaBlit<F>;
     m.ImageFrom8bpp = from8bpp<F>;
     m.ImageFrom24bpp = from24bpp<F>;

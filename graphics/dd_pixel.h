@@ -16,8 +16,38 @@
 #define H3_PIXEL_LOOP
 #endif
 
+// Some loops have a hand-written form for x86-64 processors that have the instructions
+// (checked once, when first needed); every other processor takes the portable loop.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define H3_X86_KERNELS 1
+// GCC 12 warns about the deliberately undefined lanes inside the AVX-512 intrinsics.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 namespace h3 {
 namespace dd {
+
+#ifdef H3_X86_KERNELS
+inline bool cpuHasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes && dd_kernel_limit >= 1;
+}
+inline bool cpuHasAvx512() {
+  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vl");
+  return yes && dd_kernel_limit >= 2;
+}
+#else
+inline bool cpuHasAvx2() { return false; }
+inline bool cpuHasAvx512() { return false; }
+#endif
 
 // Channel layout of each depth. The blends are the only code that depends on it.
 struct Fmt16 {
@@ -47,6 +77,21 @@ struct Fmt32 {
   static constexpr uint32_t tmask = 0xFEFEFEFE;
   static constexpr int ashift = 0, amax = 255;  // AlphaBlit reads the blue channel
 };
+
+// The colour conversions. They neither clamp nor mask their inputs: callers pass 0-255.
+// Scripts may pass anything, so the shifts are done on unsigned words (a negative channel
+// sets high bits rather than being undefined).
+template <class F>
+inline int makeColor(int r, int g, int b) {
+  return int((uint32_t(r >> (8 - F::rbits)) << F::rshift) | (uint32_t(g >> (8 - F::gbits)) << F::gshift) |
+             (uint32_t(b >> (8 - F::bbits)) << F::bshift));
+}
+
+// One channel scaled to 8 bits, low bits not replicated.
+template <class F>
+inline int channel8(uint32_t c, uint32_t mask, int shift, int bits) {
+  return int(((c & mask) >> shift) << (8 - bits));
+}
 
 // Write operations: new destination pixel from source s and destination d. Each is made
 // once per call from the globals (make()), so the inner loops carry no mode test.
@@ -210,10 +255,26 @@ struct Writer {
   }
 };
 
+// d[i] gets from[i] through the writer, for i < n.
+template <class P, class Op, bool Trans>
+H3_PIXEL_LOOP void writeRow(P* d, const P* from, int n) {
+  const auto write = Writer<P, Op, Trans>::make();
+  for (int i = 0; i < n; i++) write(d[i], from[i]);
+}
+
 template <class P>
 inline P* pixels(const image* img) { return static_cast<P*>(img->data); }
 template <class P>
 inline P* row(const image* img, int y) { return static_cast<P*>(img->data) + (long long)y * img->pitch; }
+
+// Whether the pixel memory of a and b overlaps (an image drawn onto itself or onto a shell
+// of itself): members whose order of reads and writes then shows take their plain walk.
+template <class P>
+inline bool sharesPixels(const image* a, const image* b) {
+  auto first = static_cast<const char*>(a->data), second = static_cast<const char*>(b->data);
+  const size_t na = size_t(a->pitch) * size_t(a->height) * sizeof(P), nb = size_t(b->pitch) * size_t(b->height) * sizeof(P);
+  return first < second + nb && second < first + na;
+}
 
 // A source that can be drawn from: pixels, a size above 0 and a pitch that holds a row.
 inline bool usable(const image* img) {

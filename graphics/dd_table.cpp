@@ -46,6 +46,7 @@ void (*Timeless)(int, int, int, image*, image*) = noTimeless;
 
 int alpha = 0;
 int ialpha = 100;
+int dd_kernel_limit = 2;
 
 int cf_r1 = 0, cf_g1 = 0, cf_b1 = 0, cf_rr = 0, cf_gr = 0, cf_br = 0;
 
@@ -58,6 +59,8 @@ dd::Members membersFor(int depth, dd::Blend b) {
   dd::fillPixelMembers(m, depth, b);
   dd::fillBlitMembers(m, depth, b);
   dd::fillScaleMembers(m, depth, b);
+  dd::fillFilterMembers(m, depth, b);
+  dd::fillRotateMembers(m, depth, b);
   return m;
 }
 
@@ -79,6 +82,7 @@ void installBlending(const dd::Members& m) {
   SubtractiveBlit = m.SubtractiveBlit;
   TSubtractiveBlit = m.TSubtractiveBlit;
   BlitWrap = m.BlitWrap;
+  ColorFilter = m.ColorFilter;
 }
 
 }  // namespace
@@ -105,7 +109,6 @@ void dd_RegisterBlitters() {
   Sphere = dd_Sphere;
   Circle = dd_Circle;
   Triangle = dd_Triangle;
-  ColorFilter = dd_ColorFilter;
   tmask = vid_bpp == 16 ? int(dd::Fmt16::tmask) : vid_bpp == 15 ? int(dd::Fmt15::tmask) : int(dd::Fmt32::tmask);
   // The table is plain now, so the lucency says so too: a later SetLucent of the old
   // value then installs the blending members again instead of being ignored.

@@ -52,6 +52,11 @@ extern void (*Timeless)(int a, int b, int c, image* src, image* dest);
 // Leaves the lucency value as it was (blits are opaque until a different value is set).
 void dd_RegisterBlitters();
 
+// Some members have hand-written loops for x86-64 processors with AVX2 or AVX-512, used
+// when the processor has the instructions. Tests and benchmarks may hold them to the
+// portable loops (0) or to AVX2 at most (1); 2, the default, allows all. Pixels are the same.
+extern int dd_kernel_limit;
+
 // Lucency: the percentage, 0-100, of the destination that shows through what is drawn.
 extern int alpha;
 extern int ialpha;  // 100 - alpha
@@ -62,8 +67,10 @@ int SetLucent(int percent);
 extern int cf_r1, cf_g1, cf_b1, cf_rr, cf_gr, cf_br;
 enum { CF_NONE, CF_GREY, CF_GREYINV, CF_INV, CF_RED, CF_GREEN, CF_BLUE, CF_CUSTOM };
 
-// The depth-independent primitives behind Line, Box, Rect, Circle, Sphere, Triangle and
-// ColorFilter; they draw through PutPixel, HLine, VLine, so they clip and blend likewise.
+// The depth-independent primitives behind Line, Box, Rect, Circle, Sphere and Triangle;
+// they draw through PutPixel, HLine, VLine, so they clip and blend likewise. dd_ColorFilter
+// is the colour filter pixel by pixel through the table; the ColorFilter member gives the
+// same pixels with a loop per depth and filter.
 void dd_Line(int x1, int y1, int x2, int y2, int c, image* dest);
 void dd_Box(int x1, int y1, int x2, int y2, int c, image* dest);
 void dd_Rect(int x1, int y1, int x2, int y2, int c, image* dest);
