@@ -2,6 +2,8 @@
 // follows the controls (keys pressed from a timer hook, one change per game tick).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/fixtures.h"
 
 using namespace h3test;
@@ -69,4 +71,22 @@ TEST(Demo, TheMenuFollowsTheControls) {
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.log;
     EXPECT_EQ(LogAfterCompile(r.log), c.log) << c.what;
   }
+}
+
+// Continue on the title loads game.sav: the map, the hero's cell and facing, and the chest
+// flag, which the house shows as the open chest (the tile after the closed one).
+TEST(Demo, ContinueLoadsTheSavedGame) {
+  ScratchDir dir;
+  ASSERT_EQ(system(("'" + kDemo + "../scripts/demo_game.sh' copy .").c_str()), 0);
+  WriteFile("game.sav", "house.map\r\n12\r\n9\r\n4\r\n1\r\n2\r\n");
+  WriteDriver(Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ENTER", 10, 12) +
+              "  if (timer == 40) { Log(\"hero \" + str(entity.x[hero]) + \",\" + str(entity.y[hero]) + \" facing \" + "
+              "str(entity.face[hero]) + \", chest tile \" + str(GetTile(15, 10, 1)) + \", chats \" + str(elderchats)); }\n");
+  RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=60");
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(r.log.substr(std::min(r.log.find("selected"), r.log.size())),
+            "selected Continue\n"
+            "loaded the game: house.map cell 12,9, lantern 1\n"
+            "arrived at The elder's house (house.map), cell 12,9\n"
+            "hero 192,144 facing 4, chest tile 24, chats 2\n");
 }
