@@ -1,5 +1,5 @@
-// The demo's title screen run as the real program: it ends by itself headless, and its menu
-// follows the controls (keys pressed from a timer hook, one change per game tick).
+// The demo run as the real program: its title ends by itself headless, its menu follows the
+// controls (keys pressed from a timer hook, one change per game tick), Continue loads a save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
