@@ -1,6 +1,9 @@
-// The demo game: a title screen with a menu (title.hc). Run it with ./run.sh from the
-// project folder; headless, HALDA3_MAX_FRAMES ends it.
+// The demo game: a title screen with a menu (title.hc), then Willowby village and the
+// elder's house (village.hc, house.hc; their maps are made in Tiled, maps/*.tmx), with what
+// every map shares in game.hc. Run it with ./run.sh from the project folder; headless,
+// HALDA3_MAX_FRAMES ends it.
 #include "title.hc"
+#include "game.hc"
 
 // Every run counts itself in demo.sav, so the log shows the file functions at work.
 void CountRun()

@@ -1,13 +1,14 @@
 // The demo's title screen: a loaded background, logo and font, a translucent menu panel,
 // an additive glow that follows the cursor (a script sprite), a tracker tune, and a menu
 // driven by the controls with a sound for every move and selection. Up and down choose,
-// button 1 (Enter) selects, button 3 (Escape) leaves.
+// button 1 (Enter) selects, button 3 (Escape) leaves. Start and Continue leave for the
+// game (game.hc): Map() ends the title's loop.
 // Remember that HC folds each side of an operator left to right: 160 - w / 2 means
 // (160 - w) / 2, so the halves below are in parentheses.
 
 int bg, logo, glow, font;
 int blip, chime;  // the sounds of a move and a selection
-int choice;      // 0 Start, 1 Options, 2 Quit
+int choice;      // 0 Start, 1 Continue, 2 Quit
 int message;     // ticks left to show the message of the last selection
 string status;
 
@@ -28,7 +29,7 @@ void LoadTitle()
 string ItemName(int i)
 {
   if (i == 0) { return "Start"; }
-  if (i == 1) { return "Options"; }
+  if (i == 1) { return "Continue"; }
   return "Quit";
 }
 
@@ -75,6 +76,15 @@ void PlaceCursor()
   sprite.y[0] = choice * 20 + 118 - (ImageHeight(glow) / 2);
 }
 
+// The title's pictures are not needed once the game starts.
+void FreeTitle()
+{
+  ResetSprites();
+  FreeImage(bg);
+  FreeImage(logo);
+  FreeImage(glow);
+}
+
 void Select()
 {
   Log("selected " + ItemName(choice));
@@ -82,17 +92,27 @@ void Select()
   if (choice == 2)
   {
     Sleep(300);  // let the chime ring out
+    FreeTitle();
     Exit("");
   }
   if (choice == 0)
   {
-    status = "There is no game behind this door yet.";
+    FreeTitle();
+    NewGame();
   }
   else
   {
-    status = "Nothing to set: the demo is all defaults.";
+    if (HaveSave())
+    {
+      FreeTitle();
+      LoadSavedGame();
+    }
+    else
+    {
+      status = "No saved game yet: choose Start.";
+      message = 300;
+    }
   }
-  message = 300;
 }
 
 void TitleScreen()
@@ -123,6 +143,7 @@ void TitleScreen()
     if (b3)
     {
       Log("escape");
+      FreeTitle();
       Exit("");
     }
     message = message - (timer - last);

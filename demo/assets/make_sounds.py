@@ -1,9 +1,14 @@
 #!/usr/bin/python3
-# Makes the demo title screen's music and sound effects with Python's standard library:
-#   theme.mod   a four-channel tracker tune (lead, bass, arpeggio pad, drums) over
+# Makes the demo's music and sound effects with Python's standard library:
+#   theme.mod   the title's four-channel tracker tune (lead, bass, arpeggio pad, drums) over
 #               A minor - F - C - G, about 30 seconds before it repeats
+#   village.mod the village's tune: the same band, a brighter melody
+#   house.mod   the elder's house: slower, bass, lead and a soft hat only
 #   move.wav    the blip of a menu move
 #   select.wav  the rising chime of a selection
+#   talk.wav    the tick of dialogue text appearing
+#   door.wav    a door opening and closing
+#   chest.wav   a chest lid and a little fanfare
 # Run from anywhere: writes next to the demo's system.hc.
 import math
 import os
@@ -152,8 +157,40 @@ PATTERNS = [intro, theme_a, theme_b]
 ORDER = [0, 1, 2, 1]
 
 
-def module():
-    out = bytearray(b"halda3 demo theme".ljust(20, b"\0"))
+VILLAGE_A = [
+    [("C-3", 2), ("E-3", 2), ("G-3", 4), ("E-3", 2), ("C-3", 2), ("E-3", 4)],
+    [("F-3", 4), ("A-3", 4), ("G-3", 2), ("F-3", 2), ("E-3", 4)],
+    [("E-3", 2), ("G-3", 2), ("C-3", 4), ("D-3", 2), ("E-3", 2), ("G-3", 4)],
+    [("D-3", 6), ("B-2", 2), ("G-2", 4), ("B-2", 4)],
+]
+VILLAGE_B = [
+    [("A-3", 4), ("G-3", 2), ("E-3", 2), ("C-3", 4), ("E-3", 4)],
+    [("F-3", 2), ("E-3", 2), ("D-3", 2), ("C-3", 2), ("A-2", 8)],
+    [("G-2", 2), ("C-3", 2), ("E-3", 2), ("G-3", 2), ("C-3", 4), ("E-3", 4)],
+    [("D-3", 4), ("G-3", 4), ("B-2", 4), ("D-3", 4)],
+]
+HOUSE_A = [
+    [("A-2", 8), ("C-3", 4), ("E-3", 4)],
+    [("F-2", 8), ("A-2", 4), ("C-3", 4)],
+    [("E-3", 6), ("D-3", 2), ("C-3", 8)],
+    [("B-2", 8), ("D-3", 8)],
+]
+
+village_a, village_b = empty_pattern(), empty_pattern()
+accompaniment(village_a, FULL_DRUMS)
+melody(village_a, VILLAGE_A)
+accompaniment(village_b, FULL_DRUMS)
+melody(village_b, VILLAGE_B)
+house_a = empty_pattern()
+accompaniment(house_a, [(0, HAT), (8, HAT)], with_pad=False)
+melody(house_a, HOUSE_A)
+put(house_a, 0, 2, None, 0, 0xF, 9)  # nine ticks a row: slower than the others
+
+
+def module(title=b"halda3 demo theme", patterns=None, order=None):
+    patterns = PATTERNS if patterns is None else patterns
+    order = ORDER if order is None else order
+    out = bytearray(title.ljust(20, b"\0"))
     for i in range(31):
         if i < len(SAMPLES):
             name, data, volume, loops = SAMPLES[i]
@@ -162,8 +199,8 @@ def module():
             out += name.encode().ljust(22, b"\0") + struct.pack(">HBBHH", words, 0, volume, loop_start, loop_len)
         else:
             out += bytes(22) + struct.pack(">HBBHH", 0, 0, 0, 0, 1)
-    out += bytes([len(ORDER), 127]) + bytes(ORDER).ljust(128, b"\0") + b"M.K."
-    for p in PATTERNS:
+    out += bytes([len(order), 127]) + bytes(order).ljust(128, b"\0") + b"M.K."
+    for p in patterns:
         for row in p:
             for per, sample, effect, param in row:
                 out += bytes([(sample & 0xF0) | (per >> 8), per & 0xFF, ((sample & 0x0F) << 4) | effect, param])
@@ -204,8 +241,34 @@ def select_chime():
     return first + second
 
 
+def talk_tick():
+    return tone(660, 0.03, 90, 0.25, ((1, 0.6), (2, 0.4)))
+
+
+def door_sound():
+    rng = random.Random(5)
+    creak = [0.25 * math.sin(2 * math.pi * (180 + 60 * math.sin(i / 900)) * i / RATE) * math.exp(-i / RATE * 4)
+             * (0.6 + 0.4 * rng.random()) for i in range(int(RATE * 0.35))]
+    thud = tone(70, 0.18, 25, 0.7, ((1, 0.8), (2, 0.3)))
+    return creak + thud
+
+
+def chest_sound():
+    lid = tone(140, 0.08, 30, 0.5, ((1, 0.7), (3, 0.3)))
+    fanfare = []
+    for hz in (523, 659, 784, 1047):
+        fanfare += tone(hz, 0.11 if hz != 1047 else 0.35, 10, 0.4, ((1, 0.8), (2, 0.2)))
+    return lid + fanfare
+
+
 if __name__ == "__main__":
-    with open(os.path.join(OUT, "theme.mod"), "wb") as f:
-        f.write(module())
+    for name, data in (("theme.mod", module()),
+                       ("village.mod", module(b"halda3 village", [intro, village_a, village_b], [0, 1, 2, 1, 2])),
+                       ("house.mod", module(b"halda3 house", [house_a], [0]))):
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
     write_wav("move.wav", move_blip())
     write_wav("select.wav", select_chime())
+    write_wav("talk.wav", talk_tick())
+    write_wav("door.wav", door_sound())
+    write_wav("chest.wav", chest_sound())

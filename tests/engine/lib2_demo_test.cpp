@@ -1,6 +1,8 @@
-// The demo's title screen run as the real program: it ends by itself headless, and its menu
-// follows the controls (keys pressed from a timer hook, one change per game tick).
+// The demo run as the real program: its title ends by itself headless, its menu follows the
+// controls (keys pressed from a timer hook, one change per game tick), Continue loads a save.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "support/fixtures.h"
 
@@ -10,14 +12,14 @@ namespace {
 const std::string kDemo = std::string(H3_TEST_DATA) + "/../../demo/";
 
 void CopyDemo() {
-  for (const char* f : {"system.hc", "title.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png", "menufont.png",
-                        "theme.mod", "move.wav", "select.wav"})
+  for (const char* f : {"system.hc", "title.hc", "game.hc", "halda.cfg", "title_bg.png", "logo.png", "glow.png",
+                        "menufont.png", "theme.mod", "move.wav", "select.wav"})
     WriteFile(f, ReadFile(kDemo + f));
 }
 
 // A system.hc that runs the title screen while press() holds keys at the given ticks.
 void WriteDriver(const std::string& presses) {
-  WriteFile("system.hc", "#include \"title.hc\"\nvoid press()\n{\n" + presses +
+  WriteFile("system.hc", "#include \"title.hc\"\n#include \"game.hc\"\nvoid press()\n{\n" + presses +
                              "}\nvoid autoexec()\n{\n  HookTimer(\"press\");\n  TitleScreen();\n}\n");
 }
 
@@ -50,13 +52,15 @@ TEST(Demo, TheMenuFollowsTheControls) {
     std::string presses;
     const char* log;
   } cases[] = {
-      {"enter on the first item", Hold("SCAN_ENTER", 5, 8), "selected Start\n"},
-      {"down three times wraps round to the top", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_DOWN", 10, 12) + Hold("SCAN_DOWN", 14, 16) +
-                                            Hold("SCAN_ENTER", 20, 22),
-       "selected Start\n"},
+      {"Continue without a saved game stays on the title", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ENTER", 10, 12),
+       "selected Continue\n"},
+      {"down four times wraps round to the second item",
+       Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_DOWN", 10, 12) + Hold("SCAN_DOWN", 14, 16) + Hold("SCAN_DOWN", 18, 20) +
+           Hold("SCAN_ENTER", 24, 26),
+       "selected Continue\n"},
       {"up from the top is Quit, which ends the program", Hold("SCAN_UP", 5, 8) + Hold("SCAN_ENTER", 10, 12),
        "selected Quit\n"},
-      {"a held key moves once", Hold("SCAN_DOWN", 5, 30) + Hold("SCAN_ENTER", 32, 34), "selected Options\n"},
+      {"a held key moves once", Hold("SCAN_DOWN", 5, 30) + Hold("SCAN_ENTER", 32, 34), "selected Continue\n"},
       {"escape leaves", Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ESC", 10, 12), "escape\n"},
   };
   for (const Case& c : cases) {
@@ -67,4 +71,22 @@ TEST(Demo, TheMenuFollowsTheControls) {
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.log;
     EXPECT_EQ(LogAfterCompile(r.log), c.log) << c.what;
   }
+}
+
+// Continue on the title loads game.sav: the map, the hero's cell and facing, and the chest
+// flag, which the house shows as the open chest (the tile after the closed one).
+TEST(Demo, ContinueLoadsTheSavedGame) {
+  ScratchDir dir;
+  ASSERT_EQ(system(("'" + kDemo + "../scripts/demo_game.sh' copy .").c_str()), 0);
+  WriteFile("game.sav", "house.map\r\n12\r\n9\r\n4\r\n1\r\n2\r\n");
+  WriteDriver(Hold("SCAN_DOWN", 5, 8) + Hold("SCAN_ENTER", 10, 12) +
+              "  if (timer == 40) { Log(\"hero \" + str(entity.x[hero]) + \",\" + str(entity.y[hero]) + \" facing \" + "
+              "str(entity.face[hero]) + \", chest tile \" + str(GetTile(15, 10, 1)) + \", chats \" + str(elderchats)); }\n");
+  RunResult r = RunGame(dir.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=60");
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_EQ(r.log.substr(std::min(r.log.find("selected"), r.log.size())),
+            "selected Continue\n"
+            "loaded the game: house.map cell 12,9, lantern 1\n"
+            "arrived at The elder's house (house.map), cell 12,9\n"
+            "hero 192,144 facing 4, chest tile 24, chats 2\n");
 }
