@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <cstdlib>
-#include <ctime>
 
 #include "core/log.h"
 
@@ -73,8 +72,6 @@ void timer_AdvanceFrame() {
   if (timer_fixed_ticks) advance_ticks(timer_fixed_ticks);
 }
 
-int timeGetTime() { return (int)time(nullptr); }
-
 void Sleep(int ms) {
   if (timer_fixed_ticks) {
     if (ms > 0) advance_ticks((int)((long long)ms * gamerate / 1000));
@@ -82,20 +79,5 @@ void Sleep(int ms) {
   }
   SDL_Delay(ms < 0 ? 0 : ms);
 }
-
-static struct tm local_now() {
-  time_t t = time(nullptr);
-  struct tm out;
-  localtime_r(&t, &out);
-  return out;
-}
-
-int getYear() { return local_now().tm_year + 1900; }
-int getMonth() { return local_now().tm_mon; }
-int getDay() { return local_now().tm_yday; }
-int getDayOfWeek() { return local_now().tm_wday; }
-int getHour() { return local_now().tm_hour; }
-int getMinute() { return local_now().tm_min; }
-int getSecond() { return local_now().tm_sec; }
 
 }  // namespace h3
