@@ -62,6 +62,7 @@ class Chunk {
   static constexpr int STEP = 10000;
 
   Chunk();
+  ~Chunk();
   Chunk(const Chunk&) = delete;
   Chunk& operator=(const Chunk&) = delete;
 
@@ -74,9 +75,9 @@ class Chunk {
   // Moves the cursor to n clamped into 0..len; returns where it went.
   int setpos(int n);
   int length() const { return len_; }
-  int capacity() const { return (int)buf_.size(); }
+  int capacity() const { return cap_; }
   // The bytes in use. Valid until the next emit or load.
-  const unsigned char* data() const { return buf_.data(); }
+  const unsigned char* data() const { return buf_; }
 
   // The byte at ofs, or 0 when ofs is not below len.
   unsigned char operator[](int ofs) const {
@@ -100,6 +101,12 @@ class Chunk {
   void SetD(int ofs, int32_t d);
   // Capacity + 10000 zero bytes; contents and cursor kept.
   void Expand();
+  // n bytes more at the end for a writer that fills them itself (the preprocessor): len and
+  // the cursor go to the new end, the capacity grows in steps as emits grow it.
+  unsigned char* Extend(int n);
+  // The capacity a loaded block of len bytes gets (the smallest multiple of 10000 holding
+  // it), and the cursor at 0: a buffer built by Extend then looks as if it had been loaded.
+  void Fit();
 
   // Each fixed-width grab yields 0 and leaves the cursor when too few bytes remain before len.
   unsigned char GrabC() { return cur_ < len_ ? buf_[cur_++] : 0; }
@@ -111,7 +118,7 @@ class Chunk {
   }
   int32_t GrabD() {
     if (len_ - cur_ < 4) return 0;
-    const unsigned char* p = &buf_[cur_];
+    const unsigned char* p = buf_ + cur_;
     cur_ += 4;
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
                      (uint32_t)p[3] << 24);
@@ -146,8 +153,15 @@ class Chunk {
   // Reads up to n bytes behind len, growing as they arrive; returns how many came.
   int ReadBehind(ByteSource& in, int n);
   static int RoundUp(int n);
+  // Makes the capacity n bytes: the contents below it kept, the bytes from it on zero.
+  void SetCapacity(int n);
+  void Release();
 
-  std::vector<unsigned char> buf_;  // size() is the capacity
+  // The bytes come from pages of their own that the system adds to or moves, never copies
+  // (see Chunk.cpp); room_ is what is mapped, every byte of it from cap_ on is zero.
+  unsigned char* buf_ = nullptr;
+  int cap_ = 0;
+  size_t room_ = 0;
   int len_ = 0;
   int cur_ = 0;
 };

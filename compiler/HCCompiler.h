@@ -278,9 +278,7 @@ class HCCompiler : public CodeListener {
   static uint64_t LengthBit(int n) { return uint64_t(1) << (n < 63 ? n : 63); }
   void AddDefine(const char* name, const char* value);
   bool MacroMayBe(const char* name, int n) const;
-  std::unique_ptr<unsigned char[]> pp_buf_;  // the stream being built, pp_len_ bytes of it
-  size_t pp_len_ = 0, pp_cap_ = 0;
-  unsigned char* pp_room(int n);       // n more bytes at the end of the stream
+  unsigned char* pp_room(int n);  // n more bytes at the end of the stream
   std::string pp_file_;  // file and line being preprocessed, for errline
   int pp_line_ = 0;
   bool preprocessing_ = false;

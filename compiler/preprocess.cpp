@@ -47,29 +47,6 @@ bool ReadSource(const char* name, std::vector<char>& buf) {
   return true;
 }
 
-// The finished stream as a code block: its length, then its bytes.
-class StreamSource : public ByteSource {
- public:
-  StreamSource(const unsigned char* text, size_t size) : text_(text), size_((int)size) {
-    for (int i = 0; i < 4; i++) head_[i] = (char)((uint32_t)size >> (8 * i));
-  }
-  int read(void* dst, int n) override {
-    int done = 0;
-    for (; done < n && at_ < 4; done++) ((char*)dst)[done] = head_[at_++];
-    int left = size_ - (at_ - 4);
-    int take = n - done < left ? n - done : left;
-    if (take > 0) memcpy((char*)dst + done, text_ + (at_ - 4), (size_t)take);
-    at_ += take;
-    return done + take;
-  }
-
- private:
-  const unsigned char* text_;
-  int size_;
-  char head_[4];
-  int at_ = 0;
-};
-
 }  // namespace
 
 void HCCompiler::Init_pptbl() {
@@ -93,22 +70,12 @@ void HCCompiler::stripdefinevalue(std::string& text) {
   if (cut != std::string::npos) text.resize(cut);
 }
 
-// The stream is built in a buffer of its own and handed to `source` whole at the end.
+// The stream is written straight into `source`, whose bytes grow without being copied.
 unsigned char* HCCompiler::pp_room(int n) {
-  if ((long long)pp_len_ + n > kMaxSourceBytes)
+  if ((long long)source.length() + n > kMaxSourceBytes)
     raise("%s(%d) : fatal error: the preprocessed source is larger than %d bytes", pp_file_.c_str(),
           pp_line_, kMaxSourceBytes);
-  if (pp_len_ + (size_t)n > pp_cap_) {
-    // Grown without clearing: every byte below pp_len_ is written before it is read.
-    size_t cap = (pp_len_ + (size_t)n) * 2;
-    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
-    if (pp_len_) memcpy(bigger.get(), pp_buf_.get(), pp_len_);
-    pp_buf_ = std::move(bigger);
-    pp_cap_ = cap;
-  }
-  unsigned char* at = pp_buf_.get() + pp_len_;
-  pp_len_ += (size_t)n;
-  return at;
+  return source.Extend(n);
 }
 
 void HCCompiler::pp_emit(const void* bytes, int n) {
@@ -149,14 +116,15 @@ bool HCCompiler::PreProcess(const char* name) {
   total_lines = 0;
   include_stack.clear();
   source.clear();
-  pp_len_ = 0;
   preprocessing_ = true;
-  Process(name);
+  try {
+    Process(name);
+  } catch (...) {
+    source.clear();  // a failed compilation leaves no stream behind
+    throw;
+  }
   preprocessing_ = false;
-  StreamSource stream(pp_buf_.get(), pp_len_);
-  source.LoadChunk(stream);
-  pp_buf_.reset();
-  pp_len_ = pp_cap_ = 0;
+  source.Fit();
   bind_source();
   return true;
 }
