@@ -82,27 +82,33 @@ struct debug_location {
   int line = 0;
 };
 
-// A function as the compiler keeps it: the fields of function_t, with room for the locals
-// it has rather than for the most a record can hold (a function_t is 8 KB, which adds up in
-// big scripts). write() puts out the function_t the code files carry.
+// A function as the compiler keeps it: the fields of function_t in a few dozen bytes instead
+// of its 8 KB (the names of the function and of its locals in one string, a type byte per
+// local), which adds up in big scripts. write() puts out the function_t the code files carry.
 struct script_function {
   script_function() = default;
   explicit script_function(const function_t& f);
-  const char* localname(int i) const { return localnames[(size_t)i].data(); }
+  const char* name() const { return names_.c_str(); }
+  void set_name(const char* name);  // at most MAX_NAME characters; before the first local
+  // The i-th local's name and type code, parameters first (type 0 beyond the locals).
+  const char* localname(int i) const;
+  unsigned char localtype(int i) const { return i >= 0 && i < numlocals ? (unsigned char)types_[(size_t)i] : 0; }
+  int find_local(const char* name) const;  // the first local of that name, case ignored; -1: none
   void add_local(unsigned char type, const char* name);  // numlocals grows by one
   void drop_locals_from(int n);                          // numlocals becomes n
   function_t record() const;
   bool write(ByteSink& out) const { return record().write(out); }
 
-  char name[NAME_LEN] = {};
-  unsigned char localtypes[MAX_LOCALS] = {};  // type code of each local, parameters first
-  std::vector<std::array<char, NAME_LEN>> localnames;  // numlocals of them, same order
   int numargs = 0;
   int numlocals = 0;
   int returntype = 0;
   int codeofs = 0;
   int codeend = 0;
   unsigned char core = 0;
+
+ private:
+  std::string names_{'\0'};  // the function's name, then each local's, each with its NUL
+  std::string types_;        // the type code of each local
 };
 
 // The functions of one core with a by-name index of the last one of each name, which is

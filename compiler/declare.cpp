@@ -20,7 +20,7 @@ constexpr int kMaxInitializerText = 1023;
 // --- Function records
 
 script_function::script_function(const function_t& f) {
-  memcpy(name, f.name, sizeof name);
+  set_name(f.name);
   numargs = f.numargs;
   returntype = f.returntype;
   codeofs = f.codeofs;
@@ -30,23 +30,47 @@ script_function::script_function(const function_t& f) {
   for (int i = 0; i < n; i++) add_local(f.localtypes[i], f.localnames[i]);
 }
 
+void script_function::set_name(const char* text) {
+  names_.assign(text, strnlen(text, MAX_NAME));
+  names_ += '\0';
+}
+
+const char* script_function::localname(int i) const {
+  const char* p = names_.c_str();
+  for (int k = -1; k < i; k++) p += strlen(p) + 1;
+  return p;
+}
+
+int script_function::find_local(const char* text) const {
+  const char* p = names_.c_str();
+  p += strlen(p) + 1;
+  for (int i = 0; i < numlocals; i++, p += strlen(p) + 1)
+    if (HCCompiler::streq(p, text)) return i;
+  return -1;
+}
+
 void script_function::add_local(unsigned char type, const char* local) {
-  localtypes[numlocals++] = type;
-  std::array<char, NAME_LEN> n{};
-  memcpy(n.data(), local, strnlen(local, MAX_NAME));
-  localnames.push_back(n);
+  types_ += (char)type;
+  names_.append(local, strnlen(local, MAX_NAME));
+  names_ += '\0';
+  numlocals++;
 }
 
 void script_function::drop_locals_from(int n) {
+  if (n < 0) n = 0;
+  while (numlocals < n && numlocals < MAX_LOCALS) add_local(0, "");
+  if (n >= numlocals) return;
+  names_.resize((size_t)(localname(n) - names_.c_str()));
+  types_.resize((size_t)n);
   numlocals = n;
-  localnames.resize((size_t)n);
 }
 
 function_t script_function::record() const {
   function_t r;
-  memcpy(r.name, name, sizeof name);
-  memcpy(r.localtypes, localtypes, (size_t)numlocals);
-  for (int i = 0; i < numlocals; i++) memcpy(r.localnames[i], localnames[(size_t)i].data(), NAME_LEN);
+  SetName(r.name, name());
+  memcpy(r.localtypes, types_.data(), (size_t)numlocals);
+  const char* p = localname(0);
+  for (int i = 0; i < numlocals; i++, p += strlen(p) + 1) SetName(r.localnames[i], p);
   r.numargs = numargs;
   r.numlocals = numlocals;
   r.returntype = returntype;
@@ -60,7 +84,7 @@ function_t script_function::record() const {
 
 void FunctionList::push(script_function* f) {
   items_.push_back(f);
-  by_name_.add_last(f->name, (int)items_.size() - 1);
+  by_name_.add_last(f->name(), (int)items_.size() - 1);
 }
 
 void FunctionList::clear() {
@@ -72,7 +96,7 @@ void FunctionList::truncate(int n) {
   if (n >= (int)items_.size()) return;
   items_.resize((size_t)n);
   by_name_.clear();
-  for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name, i);
+  for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name(), i);
 }
 
 void FunctionList::swap(FunctionList& other) {
@@ -141,14 +165,10 @@ void HCCompiler::CheckIdentifier(const char* name) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
     return;
   }
-  if (current_function) {
-    for (i = 0; i < current_function->numlocals; i++) {
-      if (streq(current_function->localname(i), name)) {
-        id_type = 3, id_subtype = current_function->localtypes[i] == typeINT ? 7 : 8;
-        id_index = i, id_dims = 0;
-        return;
-      }
-    }
+  if (current_function && (i = current_function->find_local(name)) >= 0) {
+    id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
+    id_index = i, id_dims = 0;
+    return;
   }
   if (sym && (i = sym->instance) >= 0) {
     id_type = 9, id_subtype = 9, id_index = i, id_dims = struct_instances[i]->arraysize;
@@ -351,20 +371,19 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
   f->core = (unsigned char)target_core;
   GetIdentifierToken();
   CheckNameDup(token);
-  SetName(f->name, token);
+  f->set_name(token);
   Expect("(");
   int n = 0;
   while (!NextIs(")")) {
     GetToken();
     unsigned char type = VarType("%s(%d): invalid argument type '%s'");
     if (n >= MAX_LOCALS)
-      raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
+      raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
     GetIdentifierToken();
     CheckNameDup(token);
-    if (streq(token, f->name))
+    if (streq(token, f->name()))
       raise("%s(%d) : error: '%s' : variable has same name as function", curfile, linenum, token);
-    for (int i = 0; i < n; i++)
-      if (streq(token, f->localname(i))) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+    if (f->find_local(token) >= 0) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
     f->add_local(type, token);
     n++;
     if (NextIs(",")) {
@@ -379,7 +398,7 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
   Expect(")");
   Expect("{");
   SkipBrackets();
-  vprint("func %s found with %d args and shit.\n", f->name, n);
+  vprint("func %s found with %d args and shit.\n", f->name(), n);
   functions[target_core].push(f.release());
 }
 

@@ -380,7 +380,7 @@ void HCCompiler::HandleUserFunc(int core, int index) {
   const script_function* f = functions[core][index];
   int numargs = f->numargs < 0 ? 0 : f->numargs > MAX_LOCALS ? MAX_LOCALS : f->numargs;
   unsigned char types[MAX_LOCALS];
-  memcpy(types, f->localtypes, sizeof types);
+  for (int i = 0; i < numargs; i++) types[i] = f->localtype(i);
   output.EmitC(opUSERFUNC);
   output.EmitC((unsigned char)core);
   output.EmitD(index);

@@ -49,7 +49,7 @@ void HCCompiler::CompileFunction() {
       GetToken();
       output.EmitC(opRETURN);
       f->codeend = output.curpos();
-      vprint("Finished compiling function %s\n", f->name);
+      vprint("Finished compiling function %s\n", f->name());
       current_function = nullptr;
       return;
     }
@@ -68,10 +68,9 @@ void HCCompiler::DeclareLocals() {
     for (;;) {
       GetToken();
       CheckNameDup(token);
-      for (int i = 0; i < f->numlocals; i++)
-        if (streq(f->localname(i), token)) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+      if (f->find_local(token) >= 0) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
       if (f->numlocals >= MAX_LOCALS)
-        raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
+        raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
       f->add_local(is_int ? typeINT : typeSTRING, token);
       if (NextIs("=")) {
         record_line(output.curpos());
@@ -372,7 +371,7 @@ void HCCompiler::HandleSwitch() {
 void HCCompiler::CompileGlobalInitializers() {
   vprint("Compiling syshc_global_initializers ->>>>\n");
   std::unique_ptr<script_function> f(new script_function());
-  SetName(f->name, "syshc_global_initializers");
+  f->set_name("syshc_global_initializers");
   f->returntype = typeVOID;
   f->core = 0;
   f->codeofs = output.curpos();
