@@ -29,16 +29,18 @@ class NameIndex {
   bool empty() const { return count_ == 0; }
 
  private:
+  // 12 bytes a slot: the keys themselves, lowered, lie one after another in keys_.
   struct Slot {
-    std::string key;  // lowered
     uint32_t hash = 0;
-    int pos = -1;     // -1: empty
+    int pos = -1;      // -1: empty
+    uint32_t key = 0;  // where the lowered key starts in keys_
   };
   static uint32_t Hash(const char* name);
-  static bool Same(const std::string& lowered, const char* name);
+  bool Same(const Slot& s, const char* name) const;
   void insert(const char* name, int pos, bool replace);
   void grow();
   std::vector<Slot> slots_;
+  std::string keys_;  // every key with its NUL
   int count_ = 0;
 };
 
