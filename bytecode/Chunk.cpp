@@ -27,6 +27,9 @@
 #ifndef H3_CHUNK_MALLOC
 #include <sys/mman.h>
 #endif
+#if defined(H3_CHUNK_MALLOC) && defined(__linux__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace h3 {
 
@@ -68,6 +71,7 @@ Chunk::~Chunk() { Release(); }
 
 void Chunk::Release() {
 #ifdef H3_CHUNK_MALLOC
+  Unpoison();
   free(buf_);
 #else
   if (buf_) munmap(buf_, room_);
@@ -75,6 +79,7 @@ void Chunk::Release() {
   buf_ = nullptr;
   cap_ = 0;
   room_ = 0;
+  discarded_ = 0;
 }
 
 void Chunk::SetCapacity(int n) {
@@ -83,6 +88,7 @@ void Chunk::SetCapacity(int n) {
     // (or, off Linux, copied) only a logarithmic number of times.
     size_t want = std::max((size_t)n, room_ + room_ / 2);
 #ifdef H3_CHUNK_MALLOC
+    Unpoison();
     void* p = realloc(buf_, want);
     if (!p) throw std::bad_alloc();
     memset((unsigned char*)p + room_, 0, want - room_);
@@ -96,9 +102,35 @@ void Chunk::SetCapacity(int n) {
     buf_ = (unsigned char*)p;
     room_ = want;
   } else if (n < cap_) {
+#ifdef H3_CHUNK_MALLOC
+    Unpoison();
+#endif
     memset(buf_ + n, 0, (size_t)(cap_ - n));
   }
   cap_ = n;
+}
+
+// Discarded pages are unmapped, so that they cost nothing and read as zeros; under the C
+// allocator they stay, and under AddressSanitizer any read of them is reported.
+void Chunk::Discard(int ofs) {
+  const size_t piece = 64 << 10;  // a system call for every 64 KB passed at most
+  size_t upto = ofs <= 0 ? 0 : std::min((size_t)ofs, (size_t)cap_) / piece * piece;
+  if (upto <= discarded_) return;
+#ifdef H3_CHUNK_MALLOC
+#ifdef ASAN_POISON_MEMORY_REGION
+  ASAN_POISON_MEMORY_REGION(buf_ + discarded_, upto - discarded_);
+#endif
+#else
+  madvise(buf_ + discarded_, upto - discarded_, MADV_DONTNEED);
+#endif
+  discarded_ = upto;
+}
+
+void Chunk::Unpoison() {
+#if defined(H3_CHUNK_MALLOC) && defined(ASAN_UNPOISON_MEMORY_REGION)
+  if (discarded_) ASAN_UNPOISON_MEMORY_REGION(buf_, discarded_);
+#endif
+  discarded_ = 0;
 }
 
 void Chunk::clear() {

@@ -107,6 +107,9 @@ class Chunk {
   // The capacity a loaded block of len bytes gets (the smallest multiple of 10000 holding
   // it), and the cursor at 0: a buffer built by Extend then looks as if it had been loaded.
   void Fit();
+  // The bytes below ofs will not be read again (the compiler has passed that part of its
+  // stream): their memory may go back to the system, and they may read as 0 from now on.
+  void Discard(int ofs);
 
   // Each fixed-width grab yields 0 and leaves the cursor when too few bytes remain before len.
   unsigned char GrabC() { return cur_ < len_ ? buf_[cur_++] : 0; }
@@ -156,12 +159,14 @@ class Chunk {
   // Makes the capacity n bytes: the contents below it kept, the bytes from it on zero.
   void SetCapacity(int n);
   void Release();
+  void Unpoison();  // makes discarded bytes readable again before the C allocator moves them
 
   // The bytes come from pages of their own that the system adds to or moves, never copies
   // (see Chunk.cpp); room_ is what is mapped, every byte of it from cap_ on is zero.
   unsigned char* buf_ = nullptr;
   int cap_ = 0;
   size_t room_ = 0;
+  size_t discarded_ = 0;  // the bytes below have been given back
   int len_ = 0;
   int cur_ = 0;
 };

@@ -434,6 +434,8 @@ void HCCompiler::CompileOtherPass(const Chunk* existing) {
 void HCCompiler::CompileFunctions() {
   ParseWhitespace();
   while (at(srcofs) != 0) {
+    // Nothing before the declaration at hand is read again: the stream behind it goes.
+    source.Discard(srcofs);
     // type, name, parenthesis
     if (NextIs(3, "("))
       CompileFunction();
