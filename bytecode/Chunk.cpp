@@ -178,15 +178,6 @@ void Chunk::EmitW(uint16_t w) {
   EmitC((unsigned char)(w >> 8));
 }
 
-void Chunk::EmitD(int32_t d) {
-  if (len_ + 5 >= capacity()) Expand();
-  uint32_t u = (uint32_t)d;
-  EmitC((unsigned char)u);
-  EmitC((unsigned char)(u >> 8));
-  EmitC((unsigned char)(u >> 16));
-  EmitC((unsigned char)(u >> 24));
-}
-
 void Chunk::EmitString(const char* text) {
   for (const char* p = text; *p; p++) EmitC((unsigned char)*p);
   EmitC(0);

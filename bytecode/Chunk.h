@@ -87,12 +87,23 @@ class Chunk {
   // Writing at the cursor overwrites in place after a setpos back; len only grows.
   // Each emit grows first when len is within 2 (C), 3 (W) or 5 (D) bytes of the capacity.
   void EmitC(unsigned char c) {
-    if (len_ + 2 >= capacity()) Expand();
+    if (len_ + 2 >= cap_) Expand();
     buf_[cur_++] = c;
     if (cur_ > len_) len_ = cur_;
   }
   void EmitW(uint16_t w);
-  void EmitD(int32_t d);
+  // After its one growth check the four bytes fit, so they go out as four EmitC would.
+  void EmitD(int32_t d) {
+    if (len_ + 5 >= cap_) Expand();
+    uint32_t u = (uint32_t)d;
+    unsigned char* p = buf_ + cur_;
+    p[0] = (unsigned char)u;
+    p[1] = (unsigned char)(u >> 8);
+    p[2] = (unsigned char)(u >> 16);
+    p[3] = (unsigned char)(u >> 24);
+    cur_ += 4;
+    if (cur_ > len_) len_ = cur_;
+  }
   // The text's bytes and a NUL.
   void EmitString(const char* text);
   void EmitBytes(const void* src, int n);

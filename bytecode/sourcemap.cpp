@@ -9,9 +9,10 @@ namespace h3 {
 
 namespace {
 
-void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
-  for (; v >= 128; v >>= 7) out.push_back((uint8_t)(v | 128));
-  out.push_back((uint8_t)v);
+uint8_t* PutVarint(uint8_t* out, uint64_t v) {
+  for (; v >= 128; v >>= 7) *out++ = (uint8_t)(v | 128);
+  *out++ = (uint8_t)v;
+  return out;
 }
 
 uint64_t GetVarint(const uint8_t*& p) {
@@ -39,7 +40,7 @@ void SourceMap::clear() {
 }
 
 int SourceMap::intern(const char* file) {
-  if (hint_ >= 0 && files_[hint_] == file) return hint_;
+  if (hint_ >= 0 && strcmp(files_[hint_].c_str(), file) == 0) return hint_;
   auto it = file_index_.find(file);
   if (it == file_index_.end()) {
     files_.push_back(file);
@@ -59,9 +60,11 @@ SourceMap::Location SourceMap::here(const char* file, int line) {
 // the offset difference, and the file when it changed.
 void SourceMap::encode(const Entry& prev, const Entry& e) {
   bool new_file = e.file != prev.file;
-  PutVarint(bytes_, (uint64_t)ZigZag((uint32_t)e.line - (uint32_t)prev.line) << 1 | (new_file ? 1 : 0));
-  PutVarint(bytes_, (uint32_t)e.offset - (uint32_t)prev.offset);
-  if (new_file) PutVarint(bytes_, (uint32_t)e.file);
+  uint8_t b[32];
+  uint8_t* end = PutVarint(b, (uint64_t)ZigZag((uint32_t)e.line - (uint32_t)prev.line) << 1 | (new_file ? 1 : 0));
+  end = PutVarint(end, (uint32_t)e.offset - (uint32_t)prev.offset);
+  if (new_file) end = PutVarint(end, (uint32_t)e.file);
+  for (const uint8_t* p = b; p < end; p++) bytes_.push_back(*p);
 }
 
 template <class Visit>

@@ -107,7 +107,7 @@ struct script_function {
   unsigned char core = 0;
 
  private:
-  std::string names_{'\0'};  // the function's name, then each local's, each with its NUL
+  std::string names_{'\0'};  // the function's name and NUL, then each local (see localname)
   std::string types_;        // the type code of each local
 };
 

@@ -35,23 +35,29 @@ void script_function::set_name(const char* text) {
   names_ += '\0';
 }
 
+// Each local is kept as a length byte, the name and a NUL, so that a search steps from one
+// to the next and compares only names of the right length.
 const char* script_function::localname(int i) const {
   const char* p = names_.c_str();
-  for (int k = -1; k < i; k++) p += strlen(p) + 1;
-  return p;
+  p += strlen(p) + 1;
+  for (int k = 0; k < i; k++) p += (unsigned char)*p + 2;
+  return p + 1;
 }
 
 int script_function::find_local(const char* text) const {
+  size_t n = strlen(text);
   const char* p = names_.c_str();
   p += strlen(p) + 1;
-  for (int i = 0; i < numlocals; i++, p += strlen(p) + 1)
-    if (HCCompiler::streq(p, text)) return i;
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
+    if ((unsigned char)*p == n && HCCompiler::streq(p + 1, text)) return i;
   return -1;
 }
 
 void script_function::add_local(unsigned char type, const char* local) {
+  size_t n = strnlen(local, MAX_NAME);
   types_ += (char)type;
-  names_.append(local, strnlen(local, MAX_NAME));
+  names_ += (char)n;
+  names_.append(local, n);
   names_ += '\0';
   numlocals++;
 }
@@ -60,7 +66,7 @@ void script_function::drop_locals_from(int n) {
   if (n < 0) n = 0;
   while (numlocals < n && numlocals < MAX_LOCALS) add_local(0, "");
   if (n >= numlocals) return;
-  names_.resize((size_t)(localname(n) - names_.c_str()));
+  names_.resize((size_t)(localname(n) - 1 - names_.c_str()));
   types_.resize((size_t)n);
   numlocals = n;
 }
@@ -69,8 +75,8 @@ function_t script_function::record() const {
   function_t r;
   SetName(r.name, name());
   memcpy(r.localtypes, types_.data(), (size_t)numlocals);
-  const char* p = localname(0);
-  for (int i = 0; i < numlocals; i++, p += strlen(p) + 1) SetName(r.localnames[i], p);
+  const char* p = localname(0) - 1;
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2) SetName(r.localnames[i], p + 1);
   r.numargs = numargs;
   r.numlocals = numlocals;
   r.returntype = returntype;

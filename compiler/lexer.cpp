@@ -58,8 +58,10 @@ void HCCompiler::Init_Lexical() {
 }
 
 bool HCCompiler::IsKeyword(const char* text) {
+  // Keywords are lower-case words of 2 to 7 letters: most names fail on their first byte.
+  if (text[0] < 'c' || text[0] > 'w') return false;
   for (const char* k : kKeywords)
-    if (strcmp(text, k) == 0) return true;
+    if (k[0] == text[0] && strcmp(text, k) == 0) return true;
   return false;
 }
 
@@ -148,10 +150,10 @@ void HCCompiler::claim_token() {
 
 void HCCompiler::SetToken(int start, int n) {
   claim_token();
-  if (start >= 0 && start + n <= srclen_) {
-    // Tokens are short; a plain loop beats a library call here.
-    const unsigned char* from = src_ + start;
-    for (int i = 0; i < n; i++) token[i] = (char)from[i];
+  if (start >= 0 && start + 16 <= srclen_ && n <= 16) {
+    memcpy(token, src_ + start, 16);  // most tokens are short: a fixed copy, the NUL below cuts it
+  } else if (start >= 0 && start + n <= srclen_) {
+    memcpy(token, src_ + start, (size_t)n);
   } else {
     for (int i = 0; i < n; i++) token[i] = (char)at(start + i);
   }
@@ -161,11 +163,15 @@ void HCCompiler::SetToken(int start, int n) {
 void HCCompiler::ParseIdentifier() {
   int start = srcofs;
   bool odd = false;  // a $ or ' in the run
-  for (;; srcofs++) {
-    unsigned char c = at(srcofs);
-    if (chr_table[c] == lxIDENT) continue;
-    if (chr_table[c] != lxNUMBER) break;
-    odd = odd || c == '$' || c == '\'';
+  if (start >= 0) {
+    int i = start;
+    for (; i < srclen_; i++) {
+      unsigned char c = src_[i];
+      if (chr_table[c] == lxIDENT) continue;
+      if (chr_table[c] != lxNUMBER) break;
+      odd = odd || c == '$' || c == '\'';
+    }
+    srcofs = i;
   }
   int n = srcofs - start;
   if (n == 0)
