@@ -330,6 +330,8 @@ class HCCompiler : public CodeListener {
   void SetToken(int start, int n);
   void bind_source();
   unsigned char pptbl[256] = {};
+  // From pptbl: bytes copied as they are (punctuation but /, digits, $), bytes of a word.
+  bool pp_plain_[256] = {}, pp_word_[256] = {};
   unsigned char chr_table[256] = {};
   const unsigned char* src_ = nullptr;
   int srclen_ = 0;

@@ -391,6 +391,9 @@ enum : unsigned char { skNONE, skBLANK, skFILE, skLINE, skEND, skNAME, skDIGIT, 
 
 struct SkipTable {
   unsigned char cls[256];
+  // Blanks 1, punctuation, name and digit bytes 2: the bytes of runs that hold no brace,
+  // quote, tag or token that may fail.
+  unsigned char plain[256];
   SkipTable() {
     for (int c = 0; c < 256; c++) cls[c] = skNONE;
     for (int c = 3; c <= 32; c++) cls[c] = skBLANK;
@@ -405,6 +408,8 @@ struct SkipTable {
     cls['"'] = skQUOTE;
     cls['{'] = skOPEN;
     cls['}'] = skCLOSE;
+    for (int c = 0; c < 256; c++)
+      plain[c] = cls[c] == skBLANK ? 1 : cls[c] == skPUNC || cls[c] == skNAME || cls[c] == skDIGIT ? 2 : 0;
   }
 };
 
@@ -426,7 +431,23 @@ void HCCompiler::SkipBrackets() {
   char last = TokenIs("}") ? '}' : TokenIs("{") ? '{' : TokenIs("\"") ? '"' : 0;
   const unsigned char* s = src_;
   int i = srcofs;
+  int careful_to = -1;  // up to here each token is taken on its own (see below)
   for (;;) {
+    if (i > careful_to && i >= 0 && i < srclen_ && kSkip.plain[s[i]]) {
+      // A run of plain bytes is passed in one go. Read token by token it ends the same way,
+      // with the last token something other than a brace or a quote when the run held more
+      // than blanks, unless the byte after it starts a token that may fail ($ or ') or a
+      // name in it may be too long: then the run is read token by token after all.
+      int from = i, seen = 0;
+      for (; i < srclen_ && kSkip.plain[s[i]]; i++) seen |= kSkip.plain[s[i]];
+      if ((i < srclen_ && kSkip.cls[s[i]] == skHARD) || i - from > kMaxToken) {
+        careful_to = i;
+        i = from;
+      } else {
+        if (seen & 2) last = 0;
+        continue;
+      }
+    }
     unsigned char c = i >= 0 && i < srclen_ ? s[i] : 0;
     switch (kSkip.cls[c]) {
       case skBLANK:

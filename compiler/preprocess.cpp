@@ -60,6 +60,10 @@ void HCCompiler::Init_pptbl() {
   pptbl['"'] = ppQUOTE;
   pptbl['#'] = ppDIRECTIVE;
   pptbl['\n'] = ppLF;
+  for (int c = 0; c < 256; c++) {
+    pp_plain_[c] = (pptbl[c] == ppPUNC && c != '/') || (pptbl[c] == ppCOPY && c != '\'');
+    pp_word_[c] = pptbl[c] == ppCOPY || pptbl[c] == ppIDENT;
+  }
 }
 
 int HCCompiler::zstrcmp(const char* a, const char* b) { return strcmp(a, b) == 0 ? 0 : -1; }
@@ -155,6 +159,8 @@ bool HCCompiler::Process(const char* name) {
     if (upto > run) pp_emit(run, (int)(upto - run));
   };
   for (;;) {
+    // Punctuation, digits and single blanks go out as they are: passed over in a tight loop.
+    while (pp_plain_[(unsigned char)*p] || (*p == ' ' && pptbl[(unsigned char)p[1]] != ppBLANK)) p++;
     unsigned char c = (unsigned char)*p;
     if (c == 0) break;
     switch (pptbl[c]) {
@@ -212,7 +218,7 @@ bool HCCompiler::Process(const char* name) {
       }
       case ppIDENT: {
         const char* start = p;
-        while (pptbl[(unsigned char)*p] >= ppCOPY && pptbl[(unsigned char)*p] <= ppIDENT) p++;
+        while (pp_word_[(unsigned char)*p]) p++;
         int n = (int)(p - start);
         if (n > kMaxIdentifier)
           raise("%s(%d) : error: identifier is longer than %d characters", pp_file_.c_str(), pp_line_, kMaxIdentifier);
