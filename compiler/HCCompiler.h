@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -93,7 +94,9 @@ struct script_function {
   // The i-th local's name and type code, parameters first (type 0 beyond the locals).
   const char* localname(int i) const;
   unsigned char localtype(int i) const { return i >= 0 && i < numlocals ? (unsigned char)types_[(size_t)i] : 0; }
-  int find_local(const char* name) const;  // the first local of that name, case ignored; -1: none
+  // The first local of that name (of n characters), case ignored; -1: none.
+  int find_local(const char* name, int n) const;
+  int find_local(const char* name) const { return find_local(name, (int)strlen(name)); }
   void add_local(unsigned char type, const char* name);  // numlocals grows by one
   void drop_locals_from(int n);                          // numlocals becomes n
   function_t record() const;
@@ -107,8 +110,10 @@ struct script_function {
   unsigned char core = 0;
 
  private:
+  const char* first_local() const { return names_.c_str() + name_size_; }
   std::string names_{'\0'};  // the function's name and NUL, then each local (see localname)
   std::string types_;        // the type code of each local
+  size_t name_size_ = 1;     // the function's name with its NUL
 };
 
 // The functions of one core with a by-name index of the last one of each name, which is
@@ -326,6 +331,7 @@ class HCCompiler : public CodeListener {
   int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
   void ParseIdentifier();
   void ParseNumber();
+  bool FastWord(char* to, int& value);
   void ParsePunc();
   void SetToken(int start, int n);
   void bind_source();
@@ -358,6 +364,11 @@ class HCCompiler : public CodeListener {
   int FindGlobal(bool is_string, const char* name) const;
   struct_definition* FindStruct(const char* name) const;
   SymbolIndex symbols_;  // builtins, engine variables, globals, struct types and instances
+  // For each local of locals_of_ (the function being compiled): whether a builtin, function,
+  // engine variable or global of its name comes first in CheckIdentifier's search.
+  void NoteLocals(int from);
+  const script_function* locals_of_ = nullptr;
+  std::vector<bool> local_hidden_;
   // Where each global's initializer was declared, for the statement record.
   std::vector<std::pair<std::string, int>> int_decl_at_, string_decl_at_;
 

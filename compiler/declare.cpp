@@ -33,21 +33,19 @@ script_function::script_function(const function_t& f) {
 void script_function::set_name(const char* text) {
   names_.assign(text, strnlen(text, MAX_NAME));
   names_ += '\0';
+  name_size_ = names_.size();
 }
 
 // Each local is kept as a length byte, the name and a NUL, so that a search steps from one
 // to the next and compares only names of the right length.
 const char* script_function::localname(int i) const {
-  const char* p = names_.c_str();
-  p += strlen(p) + 1;
+  const char* p = first_local();
   for (int k = 0; k < i; k++) p += (unsigned char)*p + 2;
   return p + 1;
 }
 
-int script_function::find_local(const char* text) const {
-  size_t n = strlen(text);
-  const char* p = names_.c_str();
-  p += strlen(p) + 1;
+int script_function::find_local(const char* text, int n) const {
+  const char* p = first_local();
   for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
     if ((unsigned char)*p == n && HCCompiler::streq(p + 1, text)) return i;
   return -1;
@@ -145,10 +143,31 @@ void HCCompiler::CheckNameDup(const char* name) {
   if (taken) raise("%s(%d): %s is already defined. Please choose a unique name.", curfile, linenum, name);
 }
 
+void HCCompiler::NoteLocals(int from) {
+  script_function* f = current_function;
+  locals_of_ = f;
+  local_hidden_.resize((size_t)from);
+  for (int i = from; i < f->numlocals; i++) {
+    NameIndex::Key key(f->localname(i));
+    const Symbol* sym = symbols_.find(key);
+    bool hidden = sym && (sym->builtin >= 0 || sym->hvar >= 0 || sym->gint >= 0 || sym->gstring >= 0);
+    for (int c : visible_cores) hidden = hidden || functions[c].last(key) >= 0;
+    local_hidden_.push_back(hidden);
+  }
+}
+
 void HCCompiler::CheckIdentifier(const char* name) {
+  int i;
+  // Most names in a body are its locals: one that no name of the tables hides is found in the
+  // function alone, as the search below would find it.
+  if (current_function && locals_of_ == current_function && (int)local_hidden_.size() == current_function->numlocals &&
+      (i = current_function->find_local(name)) >= 0 && !local_hidden_[(size_t)i]) {
+    id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
+    id_index = i, id_dims = 0;
+    return;
+  }
   NameIndex::Key key(name);
   const Symbol* sym = symbols_.find(key);
-  int i;
   if (sym && (i = sym->builtin) >= 0) {
     id_type = 1, id_subtype = 1, id_index = i;
     return;
@@ -171,7 +190,7 @@ void HCCompiler::CheckIdentifier(const char* name) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
     return;
   }
-  if (current_function && (i = current_function->find_local(name)) >= 0) {
+  if (current_function && (i = current_function->find_local(name, key.length)) >= 0) {
     id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
     id_index = i, id_dims = 0;
     return;

@@ -33,6 +33,20 @@ const escape_sequence* GetEscapeSequence(const char* text) {
 const char* const kKeywords[] = {"int", "string", "void", "struct", "for", "while",
                                  "if", "else", "switch", "case", "default"};
 
+// How the fast paths below see a byte: 1 a letter or _, 2 a digit, 3 a $ or ' (which make a
+// name or a number a token that fails), 0 anything else.
+struct WordTable {
+  unsigned char cls[256] = {};
+  WordTable() {
+    for (int c = 'A'; c <= 'Z'; c++) cls[c] = cls[c + 32] = 1;
+    cls['_'] = 1;
+    for (int c = '0'; c <= '9'; c++) cls[c] = 2;
+    cls['$'] = cls['\''] = 3;
+  }
+};
+
+const WordTable kWord;
+
 }  // namespace
 
 void HCCompiler::bind_source() { set_text(source.data(), source.length()); }
@@ -312,6 +326,32 @@ void HCCompiler::ParsePunc() {
   srcofs += n;
 }
 
+// The common tokens, a name of letters, digits and _ or a decimal number of plain digits,
+// read straight into `to` at srcofs (which holds the token's first byte). False, with nothing
+// changed, for everything else, which the careful readers take (and whose errors they raise).
+bool HCCompiler::FastWord(char* to, int& value) {
+  const unsigned char* s = src_ + srcofs;
+  const unsigned char* end = src_ + srclen_;
+  const unsigned char* p = s;
+  if (kWord.cls[*s] == 1) {
+    while (p < end && kWord.cls[*p] && kWord.cls[*p] < 3) p++;
+    value = 0;
+  } else {
+    long long v = 0;
+    for (; p < end && kWord.cls[*p] == 2; p++) {
+      v = v * 10 + (*p - '0');
+      if (v > INT_MAX) v = INT_MAX;
+    }
+    value = (int)v;
+  }
+  int n = (int)(p - s);
+  if ((p < end && kWord.cls[*p] == 3) || n > 16 || srcofs + 16 > srclen_) return false;
+  memcpy(to, s, 16);  // a fixed copy; the NUL cuts it
+  to[n] = 0;
+  srcofs += n;
+  return true;
+}
+
 void HCCompiler::GetToken() {
   SkipBlank();
   token_value = 0;
@@ -322,7 +362,18 @@ void HCCompiler::GetToken() {
     srcofs = cache_end_;
     return;
   }
-  switch (chr_table[at(srcofs)]) {
+  unsigned char first = at(srcofs);
+  if (kWord.cls[first] == 1 || kWord.cls[first] == 2) {
+    claim_token();
+    if (FastWord(token, token_value)) {
+      cache_text_ = token;
+      cache_value_ = token_value;
+      cache_at_ = start;
+      cache_end_ = srcofs;
+      return;
+    }
+  }
+  switch (chr_table[first]) {
     case lxNUMBER: ParseNumber(); break;
     case lxIDENT: ParseIdentifier(); break;
     default: {
@@ -369,6 +420,18 @@ const char* HCCompiler::PeekUncached(int save) {
     cache_end_ = srcofs + n;
     srcofs = save;
     return other;
+  }
+  if (kWord.cls[c] == 1 || kWord.cls[c] == 2) {
+    int value;
+    int at_start = srcofs;
+    if (FastWord(other, value)) {
+      cache_text_ = other;
+      cache_value_ = value;
+      cache_at_ = at_start;
+      cache_end_ = srcofs;
+      srcofs = save;
+      return other;
+    }
   }
   // Read into the other buffer, which then holds the kept token, and keep the current one.
   char* current = token;

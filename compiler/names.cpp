@@ -9,9 +9,11 @@ inline unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (uns
 
 }  // namespace
 
-uint32_t NameIndex::Hash(const char* name) {
+uint32_t NameIndex::Hash(const char* name, int* length) {
   uint32_t h = 2166136261u;
-  for (const unsigned char* p = (const unsigned char*)name; *p; p++) h = (h ^ Lower(*p)) * 16777619u;
+  const unsigned char* p = (const unsigned char*)name;
+  for (; *p; p++) h = (h ^ Lower(*p)) * 16777619u;
+  if (length) *length = (int)(p - (const unsigned char*)name);
   return h;
 }
 

@@ -14,8 +14,9 @@ class NameIndex {
  public:
   // A name with its hash, for looking it up in several tables.
   struct Key {
-    explicit Key(const char* n) : name(n), hash(Hash(n)) {}
+    explicit Key(const char* n) : name(n), hash(Hash(n, &length)) {}
     const char* name;
+    int length = 0;
     uint32_t hash;
   };
 
@@ -35,7 +36,7 @@ class NameIndex {
     int pos = -1;      // -1: empty
     uint32_t key = 0;  // where the lowered key starts in keys_
   };
-  static uint32_t Hash(const char* name);
+  static uint32_t Hash(const char* name, int* length = nullptr);
   bool Same(const Slot& s, const char* name) const;
   void insert(const char* name, int pos, bool replace);
   void grow();

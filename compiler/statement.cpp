@@ -43,6 +43,7 @@ void HCCompiler::CompileFunction() {
   current_return_type = f->returntype;
   f->codeofs = output.curpos();
   f->drop_locals_from(f->numargs);
+  NoteLocals(0);
   if (lines_) lines_->add(f->codeofs, name_file.c_str(), name_line);
   for (;;) {
     if (NextIs("}")) {
@@ -72,6 +73,7 @@ void HCCompiler::DeclareLocals() {
       if (f->numlocals >= MAX_LOCALS)
         raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
       f->add_local(is_int ? typeINT : typeSTRING, token);
+      NoteLocals(f->numlocals - 1);
       if (NextIs("=")) {
         record_line(output.curpos());
         std::string name = token;
