@@ -159,12 +159,8 @@ int Chunk::setpos(int n) {
 
 void Chunk::Expand() { SetCapacity(cap_ + STEP); }
 
-unsigned char* Chunk::Extend(int n) {
-  while (len_ + n + 1 >= cap_) Expand();  // as n EmitC calls would
-  unsigned char* at = buf_ + len_;
-  len_ += n;
-  cur_ = len_;
-  return at;
+void Chunk::Grow(int n) {
+  while (len_ + n + 1 >= cap_) Expand();
 }
 
 void Chunk::Fit() {

@@ -114,7 +114,13 @@ class Chunk {
   void Expand();
   // n bytes more at the end for a writer that fills them itself (the preprocessor): len and
   // the cursor go to the new end, the capacity grows in steps as emits grow it.
-  unsigned char* Extend(int n);
+  unsigned char* Extend(int n) {
+    if (len_ + n + 1 >= cap_) Grow(n);  // as n EmitC calls would
+    unsigned char* at = buf_ + len_;
+    len_ += n;
+    cur_ = len_;
+    return at;
+  }
   // The capacity a loaded block of len bytes gets (the smallest multiple of 10000 holding
   // it), and the cursor at 0: a buffer built by Extend then looks as if it had been loaded.
   void Fit();
@@ -169,6 +175,7 @@ class Chunk {
   static int RoundUp(int n);
   // Makes the capacity n bytes: the contents below it kept, the bytes from it on zero.
   void SetCapacity(int n);
+  void Grow(int n);  // Expand until n more bytes fit
   void Release();
   void Unpoison();  // makes discarded bytes readable again before the C allocator moves them
 

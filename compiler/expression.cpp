@@ -256,10 +256,12 @@ void HCCompiler::ProcessString() {
   }
   GetToken();
   std::string name = token;
-  CheckIdentifier(token);
-  int index = id_index, dims = id_dims;
   // The intrinsics are known by their text, whatever the name resolved to (left and right
-  // are engine variables too).
+  // are engine variables too), so they need no lookup, unless a . follows: the lookup of a
+  // dotted engine variable reads on over the . and the name after it.
+  bool intrinsic = streq(token, "str") || streq(token, "left") || streq(token, "right") || streq(token, "mid");
+  if (!intrinsic || NextIs(".")) CheckIdentifier(token);
+  int index = id_index, dims = id_dims;
   if (streq(name.c_str(), "str")) {
     Expect("(");
     output.EmitC(strINT);

@@ -75,21 +75,15 @@ void HCCompiler::stripdefinevalue(std::string& text) {
 }
 
 // The stream is written straight into `source`, whose bytes grow without being copied.
-unsigned char* HCCompiler::pp_room(int n) {
+inline unsigned char* HCCompiler::pp_room(int n) {
   if ((long long)source.length() + n > kMaxSourceBytes)
     raise("%s(%d) : fatal error: the preprocessed source is larger than %d bytes", pp_file_.c_str(),
           pp_line_, kMaxSourceBytes);
   return source.Extend(n);
 }
 
-void HCCompiler::pp_emit(const void* bytes, int n) {
-  unsigned char* to = pp_room(n);
-  const unsigned char* from = (const unsigned char*)bytes;
-  if (n <= 16) {
-    for (int i = 0; i < n; i++) to[i] = from[i];
-  } else {
-    memcpy(to, from, (size_t)n);
-  }
+inline void HCCompiler::pp_emit(const void* bytes, int n) {
+  memcpy(pp_room(n), bytes, (size_t)n);
 }
 
 void HCCompiler::AddDefine(const char* name, const char* value) {

@@ -188,19 +188,22 @@ void HCCompiler::HandleAssign(const char* name) {
   if (type == 11 && !(access & 1) && !TokenIs("="))
     raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
   // Every operator is accepted for strings; the interpreter refuses all but asgSET there.
-  if (TokenIs("++")) {
+  // The operators are punctuation, which has no case: the text itself is compared.
+  char op0 = token[0], op1 = op0 ? token[1] : 0;
+  bool two = op1 && !token[2];
+  if (two && op0 == '+' && op1 == '+') {
     output.EmitC(asgINC);
     return;
   }
-  if (TokenIs("--")) {
+  if (two && op0 == '-' && op1 == '-') {
     output.EmitC(asgDEC);
     return;
   }
-  if (TokenIs("+="))
+  if (two && op0 == '+' && op1 == '=')
     output.EmitC(asgADD);
-  else if (TokenIs("-="))
+  else if (two && op0 == '-' && op1 == '=')
     output.EmitC(asgSUB);
-  else if (TokenIs("="))
+  else if (op0 == '=' && !op1)
     output.EmitC(asgSET);
   else
     raise("%s(%d) Unknown variable assignment operator: %s", curfile, linenum, token);
