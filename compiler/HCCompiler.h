@@ -329,6 +329,7 @@ class HCCompiler : public CodeListener {
   char* cache_text_ = nullptr;
   int cache_at_ = -1, cache_end_ = 0, cache_value_ = 0;
   int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
+  unsigned line_tags_ = 0, file_tags_ = 0;  // how many tags have set linenum and curfile
   void ParseIdentifier();
   void ParseNumber();
   bool FastWord(char* to, int& value);

@@ -188,14 +188,22 @@ void HCCompiler::CompileAtom() {
 int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
   struct_instance* inst = struct_instances[instance];
   bool is_array = inst->arraysize != 0;
-  int index_at = 0;
+  // The instance's index comes first in the source and after the member's variable in the
+  // code: it is compiled where it stands and its bytes are moved behind the variable.
+  std::string index_code;
+  bool index_lines = false, index_files = false;  // the index held line or file tags
+  int index_line = 0;
+  char index_file[sizeof curfile];
   if (is_array) {
-    // The index is compiled here only to find its end; its bytes are overwritten below,
-    // where it is compiled again after the variable's code.
     Expect("[");
-    index_at = srcofs;
     int out_at = output.curpos();
+    unsigned lines = line_tags_, files = file_tags_;
     CompileOperand();
+    index_code.assign((const char*)output.data() + out_at, (size_t)(output.curpos() - out_at));
+    index_lines = line_tags_ != lines;
+    index_files = file_tags_ != files;
+    index_line = linenum;
+    if (index_files) memcpy(index_file, curfile, sizeof curfile);
     output.setpos(out_at);
     Expect("]");
   }
@@ -214,8 +222,13 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
     raise("%s(%d): %s.%s is not a string!", curfile, linenum, inst->name, token);
   if (!any_type && !want_string && is_string)
     raise("%s(%d): %s.%s is not an int", curfile, linenum, inst->name, token);
-  std::string flat = std::string(1, '\x01') + inst->name + "_" + member->name;
-  int pos = FindGlobal(is_string, flat.c_str());
+  char flat[2 * NAME_LEN + 2];  // byte 1, the instance, _ and the member
+  size_t in = strlen(inst->name), mn = strlen(member->name);
+  flat[0] = '\x01';
+  memcpy(flat + 1, inst->name, in);
+  flat[1 + in] = '_';
+  memcpy(flat + 2 + in, member->name, mn + 1);
+  int pos = FindGlobal(is_string, flat);
   if (pos < 0) raise("%s(%d): Could not resolve identifier %s.%s!", curfile, linenum, inst->name, token);
   const var_t* v = is_string ? (const var_t*)global_strings[pos] : (const var_t*)global_ints[pos];
   if (member->size == 1 && !is_array) {
@@ -227,10 +240,11 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
   output.EmitD(pos);
   int dimcount = v->dimcount;
   if (is_array) {
-    int back = srcofs;
-    srcofs = index_at;
-    CompileOperand();
-    srcofs = back;
+    output.EmitBytes(index_code.data(), (int)index_code.size());
+    // The index used to be compiled a second time here, from its place in the source back
+    // to the member: the line and file stay as that reading of it left them.
+    if (index_lines) linenum = index_line;
+    if (index_files) memcpy(curfile, index_file, sizeof curfile);
     dimcount--;
   }
   CompileIndexes(dimcount);

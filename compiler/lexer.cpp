@@ -117,7 +117,10 @@ void HCCompiler::ParseWhitespace() {
   // again: the last stretch read is kept, with the line its tags gave.
   if (srcofs == ws_from_ && ws_from_ >= 0) {
     srcofs = ws_to_;
-    if (ws_line_ >= 0) linenum = ws_line_;
+    if (ws_line_ >= 0) {
+      linenum = ws_line_;
+      line_tags_++;
+    }
     return;
   }
   int from = srcofs, line = -1;
@@ -134,6 +137,7 @@ void HCCompiler::ParseWhitespace() {
                                            (uint32_t)s[i + 3] << 24);
       i += 4;
       line = linenum;
+      line_tags_++;
     } else if (c == 1) {
       int n = 0;
       for (i++; i < srclen_ && s[i]; i++)
@@ -141,6 +145,7 @@ void HCCompiler::ParseWhitespace() {
       curfile[n] = 0;
       i++;
       file = true;
+      file_tags_++;
     } else {
       break;
     }
