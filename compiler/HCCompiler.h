@@ -214,16 +214,23 @@ class HCCompiler : public CodeListener {
   void ParseWhitespace();
   void GetToken();
   void GetToken(int n);
-  bool TokenIs(const char* text) const;
-  bool NextIs(const char* text);
+  bool TokenIs(const char* text) const { return streq(token, text); }
+  bool NextIs(const char* text) { return streq(Peek(), text); }
   bool NextIs(int n, const char* text);
-  bool Expect(const char* text);
+  bool Expect(const char* text) {
+    GetToken();
+    if (!TokenIs(text)) ExpectFailed(text);
+    return true;
+  }
+  [[noreturn]] void ExpectFailed(const char* text);
   void GetIdentifierToken();
   static bool IsKeyword(const char* text);
   static bool streq(const char* a, const char* b) {
-    // Most comparisons fail at the first character.
+    // Most comparisons fail at the first character; most that do not are of one-character
+    // texts (punctuation).
     unsigned char x = (unsigned char)a[0], y = (unsigned char)b[0];
     if (x != y && (x | 32) != (y | 32)) return false;
+    if (x == y && (!x || !a[1])) return !x || !b[1];
     return streq_rest(a, b);
   }
   static bool streq_rest(const char* a, const char* b);

@@ -19,6 +19,12 @@ constexpr int kMaxInitializerText = 1023;
 
 // --- Function records
 
+namespace {
+
+unsigned char Lowered(char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : (unsigned char)c; }
+
+}  // namespace
+
 script_function::script_function(const function_t& f) {
   set_name(f.name);
   numargs = f.numargs;
@@ -46,8 +52,9 @@ const char* script_function::localname(int i) const {
 
 int script_function::find_local(const char* text, int n) const {
   const char* p = first_local();
+  unsigned char first = Lowered(text[0]);
   for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
-    if ((unsigned char)*p == n && HCCompiler::streq(p + 1, text)) return i;
+    if ((unsigned char)*p == n && Lowered(p[1]) == first && (n <= 1 || HCCompiler::streq(p + 2, text + 1))) return i;
   return -1;
 }
 
@@ -160,8 +167,9 @@ void HCCompiler::CheckIdentifier(const char* name) {
   int i;
   // Most names in a body are its locals: one that no name of the tables hides is found in the
   // function alone, as the search below would find it.
-  if (current_function && locals_of_ == current_function && (int)local_hidden_.size() == current_function->numlocals &&
-      (i = current_function->find_local(name)) >= 0 && !local_hidden_[(size_t)i]) {
+  bool locals_known = current_function && locals_of_ == current_function &&
+                      (int)local_hidden_.size() == current_function->numlocals;
+  if (locals_known && (i = current_function->find_local(name)) >= 0 && !local_hidden_[(size_t)i]) {
     id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
     id_index = i, id_dims = 0;
     return;
@@ -190,7 +198,8 @@ void HCCompiler::CheckIdentifier(const char* name) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
     return;
   }
-  if (current_function && (i = current_function->find_local(name, key.length)) >= 0) {
+  // (A local found above was hidden by one of the names before; one not found there is no local.)
+  if (current_function && !locals_known && (i = current_function->find_local(name, key.length)) >= 0) {
     id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
     id_index = i, id_dims = 0;
     return;

@@ -89,8 +89,6 @@ bool HCCompiler::streq_rest(const char* a, const char* b) {
   }
 }
 
-bool HCCompiler::TokenIs(const char* text) const { return streq(token, text); }
-
 bool HCCompiler::IsHexNumberChar(unsigned char c) const {
   return chr_table[c] == lxNUMBER || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
@@ -652,8 +650,6 @@ bool HCCompiler::SkipToToken(unsigned char target) {
   return true;
 }
 
-bool HCCompiler::NextIs(const char* text) { return streq(Peek(), text); }
-
 bool HCCompiler::NextIs(int n, const char* text) {
   int save = srcofs;
   std::string saved(token);
@@ -665,11 +661,8 @@ bool HCCompiler::NextIs(int n, const char* text) {
   return r;
 }
 
-bool HCCompiler::Expect(const char* text) {
-  GetToken();
-  if (!TokenIs(text))
-    raise("%s(%d): Expecting \"%s\", but got \"%s\" instead", curfile, linenum, text, token);
-  return true;
+void HCCompiler::ExpectFailed(const char* text) {
+  raise("%s(%d): Expecting \"%s\", but got \"%s\" instead", curfile, linenum, text, token);
 }
 
 }  // namespace h3
