@@ -35,14 +35,36 @@ bool IsEscapePair(const char* p) {
   return false;
 }
 
-bool ReadSource(const char* name, std::vector<char>& buf) {
+// The text of a source file and two NULs, which end it whatever comes last (a NUL in the file
+// ends it early as well).
+struct SourceText {
+  std::unique_ptr<char[]> bytes;
+  const char* data() const { return bytes.get(); }
+};
+
+bool ReadSource(const char* name, SourceText& text) {
   VFILE* f = vopen(name);
   if (!f) return false;
-  int n = filesize(f);
-  if (n < 0) n = 0;
-  buf.assign((size_t)n + 2, 0);  // two NULs after the text end it whatever comes last
-  int got = vread(buf.data(), n, f);
-  if (got < n) buf[got < 0 ? 0 : got] = 0;
+  // Most sources are included files of a few kilobytes: a first read tells their size. Only
+  // a longer file is measured for the rest, which spares the system calls of measuring.
+  const int kFirst = 64 << 10;
+  text.bytes.reset(new char[kFirst + 2]);
+  int got = vread(text.bytes.get(), kFirst, f);
+  if (got < 0) got = 0;
+  if (got == kFirst) {
+    int n = filesize(f);
+    if (n < 0) n = 0;
+    if (n <= kFirst) {
+      got = n;  // no more than the file is said to hold
+    } else {
+      std::unique_ptr<char[]> all(new char[(size_t)n + 2]);
+      memcpy(all.get(), text.bytes.get(), (size_t)kFirst);
+      int more = vread(all.get() + kFirst, n - kFirst, f);
+      got = kFirst + (more < 0 ? 0 : more);
+      text.bytes = std::move(all);
+    }
+  }
+  text.bytes[got] = text.bytes[got + 1] = 0;
   vclose(f);
   return true;
 }
@@ -132,7 +154,7 @@ bool HCCompiler::Process(const char* name) {
     if (zstrcmp(s.c_str(), name) == 0) raise("preprocessor step: circular dependencies on %s", name);
   include_stack.push_back(name);
   if (compiling_system) AddSourceFile(name);
-  std::vector<char> buf;
+  SourceText buf;
   if (!ReadSource(name, buf)) {
     include_stack.pop_back();
     raise("preprocess step: could not open %s", name);
