@@ -80,6 +80,7 @@ void Chunk::Release() {
   cap_ = 0;
   room_ = 0;
   discarded_ = 0;
+  populated_ = 0;
 }
 
 void Chunk::SetCapacity(int n) {
@@ -108,6 +109,16 @@ void Chunk::SetCapacity(int n) {
     memset(buf_ + n, 0, (size_t)(cap_ - n));
   }
   cap_ = n;
+#if !defined(H3_CHUNK_MALLOC) && defined(MADV_POPULATE_WRITE)
+  // A buffer that grows is written to its end: its pages are asked for a stretch ahead in
+  // one call rather than taken a fault at a time. Kernels without the call ignore it.
+  if ((size_t)n > populated_) {
+    const size_t ahead = 256 << 10;
+    size_t to = std::min(room_, ((size_t)n + ahead) / 4096 * 4096);
+    if (to > populated_) madvise(buf_ + populated_, to - populated_, MADV_POPULATE_WRITE);
+    populated_ = to;
+  }
+#endif
 }
 
 // Discarded pages are unmapped, so that they cost nothing and read as zeros; under the C

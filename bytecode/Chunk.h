@@ -185,6 +185,7 @@ class Chunk {
   int cap_ = 0;
   size_t room_ = 0;
   size_t discarded_ = 0;  // the bytes below have been given back
+  size_t populated_ = 0;  // the pages below have been asked for
   int len_ = 0;
   int cur_ = 0;
 };
