@@ -114,7 +114,14 @@ void SourceMap::rebuild(const std::vector<Entry>& all) {
 }
 
 void SourceMap::add(int offset, const char* file, int line) {
-  Entry e{offset, intern(file), line};
+  Location at;
+  at.file = intern(file);
+  at.line = line;
+  add(offset, at);
+}
+
+void SourceMap::add(int offset, Location at) {
+  Entry e{offset, at.file, at.line};
   if (count_ && last_.offset == offset) {
     Run& r = runs_.back();
     if (r.count == 1) {

@@ -21,7 +21,7 @@ class SourceMap {
   // ascending order; a second entry at the same offset (a statement nested at the start of
   // another, like the first statement of a for) replaces the first.
   void add(int offset, const char* file, int line);
-  void add(int offset, Location at) { add(offset, name(at.file), at.line); }
+  void add(int offset, Location at);  // a location here() of this map gave
   // The location of the last statement that starts at or before offset; false when none.
   bool find(int offset, std::string& file, int& line) const;
   Location here(const char* file, int line);  // interns the file name

@@ -166,6 +166,7 @@ bool HCCompiler::CompileAll() {
   compiling_system = true;
   system_lines.clear();
   lines_ = &system_lines;
+  file_map_ = nullptr;
   bool ok = true;
   try {
     PreProcess("system.hc");
@@ -229,6 +230,7 @@ bool HCCompiler::CompileMapCode(const char* name, bool write) {
   setup_core(1, {1, 0}, false);
   SourceMap lines;
   lines_ = &lines;
+  file_map_ = nullptr;
   try {
     PreProcess(va("%s.hc", name));
     ScanPass(scan_map);
@@ -279,6 +281,7 @@ bool HCCompiler::CompileOther(const char* source_name, int core, bool append, bo
   int first = first_new_function;
   SourceMap lines;
   lines_ = &lines;
+  file_map_ = nullptr;
   bool ok = true;
   try {
     PreProcess(source_name);

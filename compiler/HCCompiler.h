@@ -337,6 +337,7 @@ class HCCompiler : public CodeListener {
   int cache_at_ = -1, cache_end_ = 0, cache_value_ = 0;
   int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
   unsigned line_tags_ = 0, file_tags_ = 0;  // how many tags have set linenum and curfile
+  unsigned curfile_gen_ = 0;  // counts every change of curfile
   void ParseIdentifier();
   void ParseNumber();
   bool FastWord(char* to, int& value);
@@ -412,6 +413,10 @@ class HCCompiler : public CodeListener {
   void DeclareLocals();
   void record_line(int offset);
   SourceMap* lines_ = nullptr;  // where statement locations go during this compilation
+  // curfile as interned in lines_, while curfile_gen_ is still file_gen_.
+  const SourceMap* file_map_ = nullptr;
+  unsigned file_gen_ = 0;
+  int file_at_ = -1;
   bool in_initializers_ = false;
   std::string step_file_;  // while a for's step compiles: where it stands in the source
   int step_line_ = 0;

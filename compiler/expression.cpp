@@ -244,7 +244,10 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
     // The index used to be compiled a second time here, from its place in the source back
     // to the member: the line and file stay as that reading of it left them.
     if (index_lines) linenum = index_line;
-    if (index_files) memcpy(curfile, index_file, sizeof curfile);
+    if (index_files) {
+      memcpy(curfile, index_file, sizeof curfile);
+      curfile_gen_++;
+    }
     dimcount--;
   }
   CompileIndexes(dimcount);

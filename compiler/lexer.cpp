@@ -68,6 +68,7 @@ void HCCompiler::Init_Lexical() {
   srcofs = 0;
   linenum = 0;
   curfile[0] = 0;
+  curfile_gen_++;
   bind_source();
 }
 
@@ -144,6 +145,7 @@ void HCCompiler::ParseWhitespace() {
       i++;
       file = true;
       file_tags_++;
+      curfile_gen_++;
     } else {
       break;
     }
@@ -640,6 +642,7 @@ bool HCCompiler::SkipToToken(unsigned char target) {
     srcofs = save;
     linenum = save_line;
     snprintf(curfile, sizeof curfile, "%s", save_file.c_str());
+    curfile_gen_++;
     return false;
   }
   srcofs = i + 1;

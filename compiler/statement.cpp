@@ -20,10 +20,20 @@ constexpr int kMaxCodeBytes = 16 << 20;
 
 void HCCompiler::record_line(int offset) {
   if (!lines_ || in_initializers_) return;
-  if (step_line_)
+  if (step_line_) {
     lines_->add(offset, step_file_.c_str(), step_line_);
-  else
-    lines_->add(offset, curfile, linenum);
+    return;
+  }
+  // Statements follow one another in one file: its name is looked up once for all of them.
+  if (file_map_ != lines_ || file_gen_ != curfile_gen_ || file_at_ < 0) {
+    file_at_ = lines_->here(curfile, 0).file;
+    file_map_ = lines_;
+    file_gen_ = curfile_gen_;
+  }
+  SourceMap::Location at;
+  at.file = file_at_;
+  at.line = linenum;
+  lines_->add(offset, at);
 }
 
 void HCCompiler::CompileFunction() {
