@@ -362,6 +362,7 @@ class HCCompiler : public CodeListener {
   void CollectInitializer(std::string& text);
   void SkipRawString();
   void SkipBrackets();
+  std::vector<std::pair<std::string, int>> open_blocks_;  // SkipBrackets: file and line of each
   // Reads on to just past the next token that is the one-character punctuation `target`,
   // as "read tokens until the next is target, then read it" does; false, with nothing
   // read, when that needs the token reader itself.

@@ -139,9 +139,9 @@ struct_definition* HCCompiler::FindStruct(const char* name) const {
 void HCCompiler::CheckNameDup(const char* name) {
   if (IsKeyword(name))
     raise("%s(%d) : syntax error: expecting identifier; keyword not allowed here: %s", curfile, linenum, name);
-  if (strlen(name) > MAX_NAME)
-    raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
   NameIndex::Key key(name);
+  if (key.length > MAX_NAME)
+    raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
   const Symbol* sym = symbols_.find(key);
   bool taken = (sym && sym->any()) || functions[target_core].last(key) >= first_new_function;
   if (!taken && !own_core_only)

@@ -404,6 +404,13 @@ void HCCompiler::GetToken(int n) {
 
 void HCCompiler::GetIdentifierToken() {
   ParseWhitespace();
+  // A name of letters, digits and _ reads as FastWord reads it; anything else (a name that
+  // starts with a digit, say) the careful way. The token's value stays as it was.
+  if (srcofs >= 0 && srcofs < srclen_ && kWord.cls[src_[srcofs]] == 1) {
+    claim_token();
+    int value;
+    if (FastWord(token, value)) return;
+  }
   ParseIdentifier();
 }
 
@@ -492,7 +499,9 @@ void HCCompiler::SkipBrackets() {
   // a two-character token a byte at a time comes to the same, as none holds a brace or a
   // quote. The open blocks are a list rather than a recursion, so that no nesting depth
   // can exhaust the stack; the innermost one is reported.
-  std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
+  std::vector<std::pair<std::string, int>>& open = open_blocks_;  // kept, so that it is not made each time
+  open.clear();
+  open.push_back({curfile, linenum});
   // A byte that starts no token (a stray backslash) and the end of the stream both read the
   // last token again, so what that token was decides what they do: after a } the block ends,
   // after a { another one opens, after a quote raw text is skipped up to the next quote.
