@@ -313,6 +313,14 @@ class HCCompiler : public CodeListener {
         srcofs++;
         return;
       }
+      if (srcofs == ws_from_) {  // read before (by a peek): as ParseWhitespace takes it
+        srcofs = ws_to_;
+        if (ws_line_ >= 0) {
+          linenum = ws_line_;
+          line_tags_++;
+        }
+        return;
+      }
     }
     ParseWhitespace();
   }

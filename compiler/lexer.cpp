@@ -37,11 +37,13 @@ const char* const kKeywords[] = {"int", "string", "void", "struct", "for", "whil
 // name or a number a token that fails), 0 anything else.
 struct WordTable {
   unsigned char cls[256] = {};
+  bool name[256] = {};  // the bytes that continue a name: letters, digits, _
   WordTable() {
     for (int c = 'A'; c <= 'Z'; c++) cls[c] = cls[c + 32] = 1;
     cls['_'] = 1;
     for (int c = '0'; c <= '9'; c++) cls[c] = 2;
     cls['$'] = cls['\''] = 3;
+    for (int c = 0; c < 256; c++) name[c] = cls[c] == 1 || cls[c] == 2;
   }
 };
 
@@ -334,12 +336,12 @@ void HCCompiler::ParsePunc() {
 // The common tokens, a name of letters, digits and _ or a decimal number of plain digits,
 // read straight into `to` at srcofs (which holds the token's first byte). False, with nothing
 // changed, for everything else, which the careful readers take (and whose errors they raise).
-bool HCCompiler::FastWord(char* to, int& value) {
+inline bool HCCompiler::FastWord(char* to, int& value) {
   const unsigned char* s = src_ + srcofs;
   const unsigned char* end = src_ + srclen_;
   const unsigned char* p = s;
   if (kWord.cls[*s] == 1) {
-    while (p < end && kWord.cls[*p] && kWord.cls[*p] < 3) p++;
+    while (p < end && kWord.name[*p]) p++;
     value = 0;
   } else {
     long long v = 0;
@@ -350,8 +352,13 @@ bool HCCompiler::FastWord(char* to, int& value) {
     value = (int)v;
   }
   int n = (int)(p - s);
-  if ((p < end && kWord.cls[*p] == 3) || n > 16 || srcofs + 16 > srclen_) return false;
-  memcpy(to, s, 16);  // a fixed copy; the NUL cuts it
+  if (p < end && kWord.cls[*p] == 3) return false;
+  if (n <= 16 && srcofs + 16 <= srclen_)
+    memcpy(to, s, 16);  // a fixed copy; the NUL cuts it
+  else if (n <= kMaxToken)
+    memcpy(to, s, (size_t)n);
+  else
+    return false;
   to[n] = 0;
   srcofs += n;
   return true;
