@@ -391,8 +391,8 @@ class HCCompiler : public CodeListener {
   std::vector<std::pair<std::string, int>> int_decl_at_, string_decl_at_;
 
   // Expressions
-  void CompileTerm();
-  void CompileSubTerm();
+  const char* CompileTerm();
+  const char* CompileSubTerm();
   void CompileAtom();
   void ProcessString();
   void EmitStringLiteral();

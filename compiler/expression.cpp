@@ -58,36 +58,42 @@ HCCompiler::Nest::Nest(HCCompiler& c) : c_(c) {
   c_.nest_++;
 }
 
+// Each level returns the token that ended it, as Peek gave it: nothing reads on before the
+// level above looks at it, so it need not be peeked again.
 void HCCompiler::CompileOperand() {
-  CompileTerm();
-  while (int cmb = Level3(Peek())) {
+  const char* next = CompileTerm();
+  while (int cmb = Level3(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     output.EmitC(intGROUP);
-    CompileTerm();
+    next = CompileTerm();
     output.EmitC(cmbEND);
   }
   output.EmitC(cmbEND);
 }
 
-void HCCompiler::CompileTerm() {
-  CompileSubTerm();
-  while (int cmb = Level2(Peek())) {
+const char* HCCompiler::CompileTerm() {
+  const char* next = CompileSubTerm();
+  while (int cmb = Level2(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     output.EmitC(intGROUP);
-    CompileSubTerm();
+    next = CompileSubTerm();
     output.EmitC(cmbEND);
   }
+  return next;
 }
 
-void HCCompiler::CompileSubTerm() {
+const char* HCCompiler::CompileSubTerm() {
   CompileAtom();
-  while (int cmb = Level1(Peek())) {
+  const char* next = Peek();
+  while (int cmb = Level1(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     CompileAtom();
+    next = Peek();
   }
+  return next;
 }
 
 void HCCompiler::CompileIndexes(int count) {
