@@ -253,6 +253,11 @@ class HCCompiler : public CodeListener {
   script_function* FetchFunction(const char* name);
 
   int id_type = 0, id_subtype = 0, id_dims = 0, id_index = 0, id_core = 0, id_access = 0;
+  // The name CheckIdentifier was given last, when that was the token: the lookup of a dotted
+  // engine variable reads on over the name, so the text is kept for the messages then.
+  const char* id_name() const { return id_read_on_ ? unresolved_.c_str() : token; }
+  bool id_read_on_ = false;
+  std::string unresolved_;
   int target_core = 0;
   std::vector<int> visible_cores;
   int first_new_function = 0;

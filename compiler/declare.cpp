@@ -165,6 +165,7 @@ void HCCompiler::NoteLocals(int from) {
 
 void HCCompiler::CheckIdentifier(const char* name) {
   int i;
+  id_read_on_ = false;
   // Most names in a body are its locals: one that no name of the tables hides is found in the
   // function alone, as the search below would find it.
   bool locals_known = current_function && locals_of_ == current_function &&
@@ -225,6 +226,8 @@ void HCCompiler::CheckIdentifier(const char* name) {
   // Dotted engine variables (entity.x) reach the compiler as three tokens.
   if (NextIs(".")) {
     std::string dotted = name;
+    unresolved_ = name;
+    id_read_on_ = true;
     GetToken(2);
     dotted += '.';
     dotted += token;

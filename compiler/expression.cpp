@@ -128,34 +128,34 @@ void HCCompiler::CompileAtom() {
     output.EmitD(token_value);
     return;
   }
-  std::string name = token;
   CheckIdentifier(token);
+  const char* name = id_name();  // the token, unless the lookup read on (see id_name)
   int index = id_index, dims = id_dims;
   switch (id_type) {
     case 11:
       if (!(id_access & 1))
-        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
-      if (id_subtype != 1) raise("%s(%d): plugin variable %s is not an int!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
+      if (id_subtype != 1) raise("%s(%d): plugin variable %s is not an int!", curfile, linenum, name);
       output.EmitC(intPLUGINVAR);
       output.EmitD(index);
       CompileIndexes(dims);
       return;
     case 10:
       if (id_subtype != 1)
-        raise("%s(%d): plugin function %s does not return an int!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin function %s does not return an int!", curfile, linenum, name);
       output.EmitC(intPLUGINFUNC);
       HandlePluginFunc(index);
       return;
     case 1:
       if (strcmp(libfuncs[index].returntype, "1") != 0)
-        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return an int", curfile, linenum, name);
       output.EmitC(intLIBFUNC);
       HandleLibraryFunc(index);
       return;
     case 2: {
       int core = id_core;
       if (functions[core][index]->returntype != typeINT)
-        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return an int", curfile, linenum, name);
       output.EmitC(intUSERFUNC);
       HandleUserFunc(core, index);
       return;
@@ -184,10 +184,10 @@ void HCCompiler::CompileAtom() {
           output.EmitD(index);
           return;
         default:
-          raise("%s(%d): %s is not an int", curfile, linenum, name.c_str());
+          raise("%s(%d): %s is not an int", curfile, linenum, name);
       }
     default:
-      raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, name.c_str());
+      raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, name);
   }
 }
 
@@ -278,21 +278,22 @@ void HCCompiler::ProcessString() {
     return;
   }
   GetToken();
-  std::string name = token;
   // The intrinsics are known by their text, whatever the name resolved to (left and right
   // are engine variables too), so they need no lookup, unless a . follows: the lookup of a
   // dotted engine variable reads on over the . and the name after it.
-  bool intrinsic = streq(token, "str") || streq(token, "left") || streq(token, "right") || streq(token, "mid");
-  if (!intrinsic || NextIs(".")) CheckIdentifier(token);
+  bool str = streq(token, "str"), left = streq(token, "left"), right = streq(token, "right"),
+       mid = streq(token, "mid");
+  id_read_on_ = false;
+  if (!(str || left || right || mid) || NextIs(".")) CheckIdentifier(token);
+  const char* name = id_name();  // the token, unless the lookup read on (see id_name)
   int index = id_index, dims = id_dims;
-  if (streq(name.c_str(), "str")) {
+  if (str) {
     Expect("(");
     output.EmitC(strINT);
     CompileOperand();
     Expect(")");
     return;
   }
-  bool left = streq(name.c_str(), "left"), right = streq(name.c_str(), "right");
   if (left || right) {
     Expect("(");
     output.EmitC(left ? strLEFT : strRIGHT);
@@ -302,7 +303,7 @@ void HCCompiler::ProcessString() {
     Expect(")");
     return;
   }
-  if (streq(name.c_str(), "mid")) {
+  if (mid) {
     Expect("(");
     output.EmitC(strMID);
     CompileString();
@@ -316,28 +317,28 @@ void HCCompiler::ProcessString() {
   switch (id_type) {
     case 11:
       if (!(id_access & 1))
-        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
-      if (id_subtype != 2) raise("%s(%d): plugin variable %s is not a string!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
+      if (id_subtype != 2) raise("%s(%d): plugin variable %s is not a string!", curfile, linenum, name);
       output.EmitC(strPLUGINVAR);
       output.EmitD(index);
       CompileIndexes(dims);
       return;
     case 10:
       if (id_subtype != 2)
-        raise("%s(%d): plugin variable %s does not return a string!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s does not return a string!", curfile, linenum, name);
       output.EmitC(strPLUGINFUNC);
       HandlePluginFunc(index);
       return;
     case 1:
       if (strcmp(libfuncs[index].returntype, "3") != 0)
-        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return a string", curfile, linenum, name);
       output.EmitC(strLIBFUNC);
       HandleLibraryFunc(index);
       return;
     case 2: {
       int core = id_core;
       if (functions[core][index]->returntype != typeSTRING)
-        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return a string", curfile, linenum, name);
       output.EmitC(strUSERFUNC);
       HandleUserFunc(core, index);
       return;
@@ -364,10 +365,10 @@ void HCCompiler::ProcessString() {
           output.EmitD(index);
           return;
         default:
-          raise("%s(%d): %s is not a string operator!", curfile, linenum, name.c_str());
+          raise("%s(%d): %s is not a string operator!", curfile, linenum, name);
       }
     default:
-      raise("%s(%d): %s is not a known string identifier", curfile, linenum, name.c_str());
+      raise("%s(%d): %s is not a known string identifier", curfile, linenum, name);
   }
 }
 
