@@ -550,8 +550,18 @@ void HCCompiler::SkipBrackets() {
           i = srcofs;
         }
         break;
-      case skFILE:
       case skLINE:
+        // A line tag sets the line, as ParseWhitespace would (its cache of the stretch is of
+        // no use here: the skipping never comes back).
+        if (i + 5 <= srclen_) {
+          linenum = (int)((uint32_t)s[i + 1] | (uint32_t)s[i + 2] << 8 | (uint32_t)s[i + 3] << 16 |
+                          (uint32_t)s[i + 4] << 24);
+          line_tags_++;
+          i += 5;
+          break;
+        }
+        [[fallthrough]];
+      case skFILE:
         srcofs = i;
         ParseWhitespace();
         i = srcofs;
