@@ -522,13 +522,18 @@ void HCCompiler::SkipBrackets() {
       // with the last token something other than a brace or a quote when the run held more
       // than blanks, unless the byte after it starts a token that may fail ($ or ') or a
       // name in it may be too long: then the run is read token by token after all.
-      int from = i, seen = 0;
-      for (; i < srclen_ && kSkip.plain[s[i]]; i++) seen |= kSkip.plain[s[i]];
+      int from = i;
+      const unsigned char* p = s + i;
+      const unsigned char* end = s + srclen_;
+      while (p < end && kSkip.plain[*p]) p++;
+      i = (int)(p - s);
       if ((i < srclen_ && kSkip.cls[s[i]] == skHARD) || i - from > kMaxToken) {
         careful_to = i;
         i = from;
       } else {
-        if (seen & 2) last = 0;
+        // Only what comes after a brace or a quote asks whether the run held more than blanks.
+        for (int k = from; last && k < i; k++)
+          if (kSkip.plain[s[k]] == 2) last = 0;
         continue;
       }
     }
