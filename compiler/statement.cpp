@@ -83,7 +83,12 @@ void HCCompiler::DeclareLocals() {
       if (f->numlocals >= MAX_LOCALS)
         raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
       f->add_local(is_int ? typeINT : typeSTRING, token);
-      NoteLocals(f->numlocals - 1);
+      // A name CheckNameDup let through is hidden by nothing, when it looked at every
+      // function of the cores that CheckIdentifier searches.
+      if (first_new_function == 0 && !own_core_only && locals_of_ == f && (int)local_hidden_.size() == f->numlocals - 1)
+        local_hidden_.push_back(false);
+      else
+        NoteLocals(f->numlocals - 1);
       if (NextIs("=")) {
         record_line(output.curpos());
         std::string name = token;
