@@ -4,8 +4,11 @@
 //   compile_bench [--runs N] [--hccheck PATH] [--keep DIR]
 //
 // A child's peak memory cannot be below this process's own (the kernel carries it over at
-// exec), so this program links nothing but the C++ library and stays small.
+// exec), so this program links nothing but the C++ library and stays small. Both sides run
+// on one CPU, the idlest when the benchmark starts (the children inherit the affinity):
+// moving between the CPUs of a shared virtual machine changes times more than the compilers do.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -99,6 +102,46 @@ std::string Hccheck(const char* given) {
 
 const char kLuac[] = "/usr/bin/luac5.4";
 
+// The idle ticks of every CPU so far, from /proc/stat; empty when it cannot be read.
+std::vector<long long> IdleTicks() {
+  std::vector<long long> idle;
+  FILE* f = fopen("/proc/stat", "r");
+  if (!f) return idle;
+  char line[512];
+  while (fgets(line, sizeof line, f)) {
+    int cpu;
+    long long user, nice, sys, idle_ticks, iowait;
+    // "cpu" alone is the sum of them all, whose first figure %d would take for a number.
+    if (strncmp(line, "cpu", 3) != 0 || line[3] < '0' || line[3] > '9') continue;
+    if (sscanf(line, "cpu%d %lld %lld %lld %lld %lld", &cpu, &user, &nice, &sys, &idle_ticks, &iowait) != 6) continue;
+    if (cpu >= (int)idle.size()) idle.resize((size_t)cpu + 1, -1);
+    idle[(size_t)cpu] = idle_ticks + iowait;
+  }
+  fclose(f);
+  return idle;
+}
+
+// Pins this process, and so every child, to the CPU that idled most over a short while.
+void PinToIdleCpu() {
+  std::vector<long long> before = IdleTicks();
+  usleep(300 * 1000);
+  std::vector<long long> after = IdleTicks();
+  cpu_set_t allowed;
+  if (after.size() != before.size() || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  int best = -1;
+  long long most = -1;
+  for (size_t cpu = 0; cpu < after.size(); cpu++) {
+    if (!CPU_ISSET(cpu, &allowed) || before[cpu] < 0 || after[cpu] - before[cpu] <= most) continue;
+    most = after[cpu] - before[cpu];
+    best = (int)cpu;
+  }
+  if (best < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(best, &one);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +183,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  PinToIdleCpu();
   Side hc0, lua0;
   if (!Pairs({hccheck, dir + "/empty"}, {kLuac, "-p", dir + "/empty.lua"}, runs, hc0, lua0)) {
     fprintf(stderr, "compile_bench: the empty programs did not run\n");
