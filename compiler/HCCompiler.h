@@ -72,6 +72,10 @@ struct struct_instance {
   char name[NAME_LEN] = {};
   struct_definition* definition = nullptr;
   int arraysize = 0;  // 0 when the instance is not an array
+  // The global each member was found as (-2: not looked up yet), while the globals are
+  // those of generation `globals`.
+  std::vector<int> member_globals;
+  unsigned globals = 0;
 };
 
 enum scan_t { scan_system = 0, scan_other = 1, scan_map = 2 };
@@ -385,6 +389,7 @@ class HCCompiler : public CodeListener {
   void AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                  const std::string& initializer, bool trace);
   int FindGlobal(bool is_string, const char* name) const;
+  unsigned globals_gen_ = 1;  // changes with every change of the globals
   struct_definition* FindStruct(const char* name) const;
   SymbolIndex symbols_;  // builtins, engine variables, globals, struct types and instances
   // For each local of locals_of_ (the function being compiled): whether a builtin, function,

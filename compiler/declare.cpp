@@ -250,6 +250,7 @@ void HCCompiler::ScanPass(scan_t mode) {
     global_ints.clear();
     global_strings.clear();
     symbols_.forget_globals();
+    globals_gen_++;
     int_decl_at_.clear();
     string_decl_at_.clear();
     next_int_offset = next_string_offset = 0;
@@ -325,6 +326,7 @@ void HCCompiler::CollectInitializer(std::string& text) {
 
 void HCCompiler::AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                            const std::string& initializer, bool trace) {
+  globals_gen_++;
   int& next = is_string ? next_string_offset : next_int_offset;
   // The sizes of the records wrap; the storage the interpreter gives the globals does not.
   int64_t elements = 1;

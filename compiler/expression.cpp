@@ -216,11 +216,13 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
   Expect(".");
   GetToken();
   struct_element* member = nullptr;
+  size_t member_at = 0;
   for (struct_element* e : inst->definition->elements) {
     if (streq(e->name, token)) {
       member = e;
       break;
     }
+    member_at++;
   }
   if (!member) raise("%s(%d): %s is not a member of %s", curfile, linenum, token, inst->definition->name);
   bool is_string = member->type == typeSTRING;
@@ -228,13 +230,20 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
     raise("%s(%d): %s.%s is not a string!", curfile, linenum, inst->name, token);
   if (!any_type && !want_string && is_string)
     raise("%s(%d): %s.%s is not an int", curfile, linenum, inst->name, token);
-  char flat[2 * NAME_LEN + 2];  // byte 1, the instance, _ and the member
-  size_t in = strlen(inst->name), mn = strlen(member->name);
-  flat[0] = '\x01';
-  memcpy(flat + 1, inst->name, in);
-  flat[1 + in] = '_';
-  memcpy(flat + 2 + in, member->name, mn + 1);
-  int pos = FindGlobal(is_string, flat);
+  if (inst->globals != globals_gen_) {
+    inst->member_globals.assign(inst->definition->elements.size(), -2);
+    inst->globals = globals_gen_;
+  }
+  int pos = inst->member_globals[member_at];
+  if (pos == -2) {
+    char flat[2 * NAME_LEN + 2];  // byte 1, the instance, _ and the member
+    size_t in = strlen(inst->name), mn = strlen(member->name);
+    flat[0] = '\x01';
+    memcpy(flat + 1, inst->name, in);
+    flat[1 + in] = '_';
+    memcpy(flat + 2 + in, member->name, mn + 1);
+    pos = inst->member_globals[member_at] = FindGlobal(is_string, flat);
+  }
   if (pos < 0) raise("%s(%d): Could not resolve identifier %s.%s!", curfile, linenum, inst->name, token);
   const var_t* v = is_string ? (const var_t*)global_strings[pos] : (const var_t*)global_ints[pos];
   if (member->size == 1 && !is_array) {
