@@ -175,8 +175,23 @@ bool HCCompiler::Process(const char* name) {
     if (upto > run) pp_emit(run, (int)(upto - run));
   };
   for (;;) {
-    // Punctuation, digits and single blanks go out as they are: passed over in a tight loop.
-    while (pp_plain_[(unsigned char)*p] || (*p == ' ' && pptbl[(unsigned char)p[1]] != ppBLANK)) p++;
+    // Punctuation, digits, single blanks and the names no macro begins like go out as they
+    // are: passed over in a tight loop.
+    for (;;) {
+      unsigned char b = (unsigned char)*p;
+      if (pp_plain_[b] || (b == ' ' && pptbl[(unsigned char)p[1]] != ppBLANK)) {
+        p++;
+      } else if (pptbl[b] == ppIDENT && macro_lengths_[b] == 0) {
+        const char* word = p;
+        while (pp_word_[(unsigned char)*p]) p++;
+        if (p - word > kMaxIdentifier) {
+          p = word;  // the identifier case below raises the error
+          break;
+        }
+      } else {
+        break;
+      }
+    }
     unsigned char c = (unsigned char)*p;
     if (c == 0) break;
     switch (pptbl[c]) {
