@@ -30,8 +30,6 @@ const escape_sequence* GetEscapeSequence(const char* text) {
   return nullptr;
 }
 
-const char* const kKeywords[] = {"int", "string", "void", "struct", "for", "while",
-                                 "if", "else", "switch", "case", "default"};
 
 // How the fast paths below see a byte: 1 a letter or _, 2 a digit, 3 a $ or ' (which make a
 // name or a number a token that fails), 0 anything else.
@@ -74,12 +72,29 @@ void HCCompiler::Init_Lexical() {
   bind_source();
 }
 
+namespace {
+
+bool Same(const char* a, const char* b) {
+  for (; *a && *a == *b; a++, b++) {
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
 bool HCCompiler::IsKeyword(const char* text) {
-  // Keywords are lower-case words of 2 to 7 letters: most names fail on their first byte.
-  if (text[0] < 'c' || text[0] > 'w') return false;
-  for (const char* k : kKeywords)
-    if (k[0] == text[0] && strcmp(text, k) == 0) return true;
-  return false;
+  // Keywords are matched exactly (lower case), so the first letter picks the candidates.
+  switch (text[0]) {
+    case 'c': return Same(text, "case");
+    case 'd': return Same(text, "default");
+    case 'e': return Same(text, "else");
+    case 'f': return Same(text, "for");
+    case 'i': return Same(text, "if") || Same(text, "int");
+    case 's': return Same(text, "string") || Same(text, "struct") || Same(text, "switch");
+    case 'v': return Same(text, "void");
+    case 'w': return Same(text, "while");
+    default: return false;
+  }
 }
 
 bool HCCompiler::streq_rest(const char* a, const char* b) {
