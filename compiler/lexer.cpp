@@ -30,7 +30,6 @@ const escape_sequence* GetEscapeSequence(const char* text) {
   return nullptr;
 }
 
-
 // How the fast paths below see a byte: 1 a letter or _, 2 a digit, 3 a $ or ' (which make a
 // name or a number a token that fails), 0 anything else.
 struct WordTable {
