@@ -335,6 +335,7 @@ class HCCompiler : public CodeListener {
   }
   // The next token's text, read as NextIs reads it; valid until the next lexer call.
   const char* Peek() {
+    if (TakeKept()) return cache_text_;
     int save = srcofs;
     SkipBlank();
     if (cache_at_ == srcofs) {
@@ -342,6 +343,29 @@ class HCCompiler : public CodeListener {
       return cache_text_;
     }
     return PeekUncached(save);
+  }
+  // The token kept was read from here: the blanks before it need no reading again, only the
+  // line their last tag gave. False when it was read from elsewhere.
+  bool TakeKept() {
+    if (srcofs != cache_from_ || cache_at_ < 0) return false;
+    if (cache_line_ >= 0) {
+      linenum = cache_line_;
+      line_tags_++;
+    }
+    return true;
+  }
+  // Notes where the token just kept was read from: `from`, before the blanks that SkipBlank
+  // has just passed up to `to`, when those held no file tag.
+  void KeepFrom(int from, int to) {
+    cache_line_ = -1;
+    if (from < 0 || to - from <= 1) {
+      cache_from_ = from;  // no blank or one: no tag
+    } else if (ws_from_ == from && ws_to_ == to) {
+      cache_from_ = from;
+      cache_line_ = ws_line_;
+    } else {
+      cache_from_ = -1;
+    }
   }
   const char* PeekUncached(int save);
   void set_text(const unsigned char* text, int length);
@@ -352,6 +376,7 @@ class HCCompiler : public CodeListener {
   char token_buf_[2][2051] = {};
   char* cache_text_ = nullptr;
   int cache_at_ = -1, cache_end_ = 0, cache_value_ = 0;
+  int cache_from_ = -1, cache_line_ = -1;  // see TakeKept
   int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
   unsigned line_tags_ = 0, file_tags_ = 0;  // how many tags have set linenum and curfile
   unsigned curfile_gen_ = 0;  // counts every change of curfile

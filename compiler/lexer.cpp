@@ -54,6 +54,7 @@ void HCCompiler::set_text(const unsigned char* text, int length) {
   src_ = text;
   srclen_ = length;
   cache_at_ = -1;
+  cache_from_ = -1;
   ws_from_ = -1;
 }
 
@@ -379,6 +380,13 @@ inline bool HCCompiler::FastWord(char* to, int& value) {
 }
 
 void HCCompiler::GetToken() {
+  if (TakeKept()) {
+    token = cache_text_;
+    token_value = cache_value_;
+    srcofs = cache_end_;
+    return;
+  }
+  int from = srcofs;
   SkipBlank();
   token_value = 0;
   int start = srcofs;
@@ -394,6 +402,7 @@ void HCCompiler::GetToken() {
     if (FastWord(token, token_value)) {
       cache_text_ = token;
       cache_value_ = token_value;
+      KeepFrom(from, start);
       cache_at_ = start;
       cache_end_ = srcofs;
       return;
@@ -415,6 +424,7 @@ void HCCompiler::GetToken() {
   }
   cache_text_ = token;
   cache_value_ = token_value;
+  KeepFrom(from, start);
   cache_at_ = start;
   cache_end_ = srcofs;
 }
@@ -449,6 +459,7 @@ const char* HCCompiler::PeekUncached(int save) {
     CopyPunc(other, p);
     cache_text_ = other;
     cache_value_ = 0;
+    KeepFrom(save, srcofs);
     cache_at_ = srcofs;
     cache_end_ = srcofs + n;
     srcofs = save;
@@ -460,6 +471,7 @@ const char* HCCompiler::PeekUncached(int save) {
     if (FastWord(other, value)) {
       cache_text_ = other;
       cache_value_ = value;
+      KeepFrom(save, at_start);
       cache_at_ = at_start;
       cache_end_ = srcofs;
       srcofs = save;
