@@ -147,6 +147,7 @@ void HCCompiler::catch_error(const CompileError& e) {
 void HCCompiler::setup_core(int core, const std::vector<int>& visible, bool own_only) {
   target_core = core;
   visible_cores = visible;
+  cores_gen_++;
   own_core_only = own_only;
   first_new_function = functions[core].size();
   debug_stop = false;

@@ -131,12 +131,13 @@ class FunctionList {
   void truncate(int n);       // forgets every record from position n on
   int last(const char* name) const { return by_name_.find(name); }  // the last of that name, or -1
   int last(const NameIndex::Key& key) const { return by_name_.find(key); }
-  std::vector<script_function*>& items() { return items_; }
   void swap(FunctionList& other);
+  unsigned version() const { return version_; }  // changes with every change of the list
 
  private:
   std::vector<script_function*> items_;
   NameIndex by_name_;
+  unsigned version_ = 0;
 };
 
 class HCCompiler : public CodeListener {
@@ -417,6 +418,21 @@ class HCCompiler : public CodeListener {
   unsigned globals_gen_ = 1;  // changes with every change of the globals
   struct_definition* FindStruct(const char* name) const;
   SymbolIndex symbols_;  // builtins, engine variables, globals, struct types and instances
+  // What CheckIdentifier found for a name of the tables when it was no local of the function:
+  // a small table by hash, good while the tables, the function lists and the cores searched
+  // are as they were (the stamp).
+  struct Found {
+    uint32_t hash = 0;
+    int length = -1;
+    unsigned char lowered[24];
+    int type, subtype, index, dims, core;
+  };
+  static constexpr int kFound = 256;
+  Found found_[kFound];
+  unsigned found_stamp_[5] = {~0u, 0, 0, 0, 0};
+  unsigned cores_gen_ = 0;  // changes whenever the cores searched are set
+  Found* FoundEntry(const NameIndex::Key& key);
+  void Remember(Found* f, const NameIndex::Key& key);
   // For each local of locals_of_ (the function being compiled): whether a builtin, function,
   // engine variable or global of its name comes first in CheckIdentifier's search.
   void NoteLocals(int from);

@@ -94,17 +94,20 @@ function_t script_function::record() const {
 // --- Function lists
 
 void FunctionList::push(script_function* f) {
+  version_++;
   items_.push_back(f);
   by_name_.add_last(f->name(), (int)items_.size() - 1);
 }
 
 void FunctionList::clear() {
+  version_++;
   items_.clear();
   by_name_.clear();
 }
 
 void FunctionList::truncate(int n) {
   if (n >= (int)items_.size()) return;
+  version_++;
   items_.resize((size_t)n);
   by_name_.clear();
   for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name(), i);
@@ -113,6 +116,8 @@ void FunctionList::truncate(int n) {
 void FunctionList::swap(FunctionList& other) {
   items_.swap(other.items_);
   std::swap(by_name_, other.by_name_);
+  // Both lists now hold what neither held before: a version neither had.
+  version_ = other.version_ = std::max(version_, other.version_) + 1;
 }
 
 void HCCompiler::PushFunction(int core, const function_t& f) { functions[core].push(new script_function(f)); }
@@ -163,6 +168,25 @@ void HCCompiler::NoteLocals(int from) {
   }
 }
 
+HCCompiler::Found* HCCompiler::FoundEntry(const NameIndex::Key& key) {
+  if (key.length >= (int)sizeof found_[0].lowered) return nullptr;
+  unsigned stamp[5] = {symbols_.version(), functions[0].version(), functions[1].version(), functions[2].version(),
+                       cores_gen_};
+  if (memcmp(stamp, found_stamp_, sizeof stamp) != 0) {
+    for (Found& f : found_) f.length = -1;
+    memcpy(found_stamp_, stamp, sizeof stamp);
+  }
+  return &found_[key.hash & (kFound - 1)];
+}
+
+void HCCompiler::Remember(Found* f, const NameIndex::Key& key) {
+  if (!f) return;
+  f->hash = key.hash;
+  f->length = key.length;
+  for (int n = 0; n < key.length; n++) f->lowered[n] = Lowered(key.name[n]);
+  f->type = id_type, f->subtype = id_subtype, f->index = id_index, f->dims = id_dims, f->core = id_core;
+}
+
 void HCCompiler::CheckIdentifier(const char* name) {
   int i;
   id_read_on_ = false;
@@ -176,28 +200,40 @@ void HCCompiler::CheckIdentifier(const char* name) {
     return;
   }
   NameIndex::Key key(name);
+  // Only with the function's locals known may what is remembered be taken: a name found
+  // after the locals (an instance) was then no local.
+  Found* found = locals_known ? FoundEntry(key) : nullptr;
+  if (found && found->length == key.length) {
+    int n = 0;
+    while (n < key.length && found->lowered[n] == Lowered(name[n])) n++;
+    if (n == key.length && found->hash == key.hash) {
+      id_type = found->type, id_subtype = found->subtype, id_index = found->index;
+      id_dims = found->dims, id_core = found->core;
+      return;
+    }
+  }
   const Symbol* sym = symbols_.find(key);
   if (sym && (i = sym->builtin) >= 0) {
     id_type = 1, id_subtype = 1, id_index = i;
-    return;
+    return Remember(found, key);
   }
   for (int c : visible_cores) {
     if ((i = functions[c].last(key)) >= 0) {
       id_type = 2, id_subtype = 2, id_core = c, id_index = i;
-      return;
+      return Remember(found, key);
     }
   }
   if (sym && (i = sym->hvar) >= 0) {
     id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
-    return;
+    return Remember(found, key);
   }
   if (sym && (i = sym->gint) >= 0) {
     id_type = 3, id_subtype = 5, id_index = i, id_dims = global_ints[i]->size > 0;
-    return;
+    return Remember(found, key);
   }
   if (sym && (i = sym->gstring) >= 0) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
-    return;
+    return Remember(found, key);
   }
   // (A local found above was hidden by one of the names before; one not found there is no local.)
   if (current_function && !locals_known && (i = current_function->find_local(name, key.length)) >= 0) {
@@ -207,7 +243,7 @@ void HCCompiler::CheckIdentifier(const char* name) {
   }
   if (sym && (i = sym->instance) >= 0) {
     id_type = 9, id_subtype = 9, id_index = i, id_dims = struct_instances[i]->arraysize;
-    return;
+    return Remember(found, key);
   }
   HCPlugins::Lookup plugin;
   if (HCPlugins::checkIdentifier(name, plugin) && plugin.kind != HCPlugins::kNone) {

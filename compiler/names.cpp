@@ -82,6 +82,7 @@ void NameIndex::insert(const char* name, int pos, bool replace) {
 namespace h3 {
 
 Symbol& SymbolIndex::entry(const char* name) {
+  version_++;  // the caller changes the entry
   int i = index_.find(name);
   if (i < 0) {
     i = (int)symbols_.size();
@@ -92,6 +93,7 @@ Symbol& SymbolIndex::entry(const char* name) {
 }
 
 void SymbolIndex::forget_globals() {
+  version_++;
   for (Symbol& s : symbols_) s.gint = s.gstring = -1;
 }
 

@@ -65,10 +65,12 @@ class SymbolIndex {
   const Symbol* find(const char* name) const { return find(NameIndex::Key(name)); }
   Symbol& entry(const char* name);  // made when missing
   void forget_globals();            // every gint and gstring back to -1
+  unsigned version() const { return version_; }  // changes whenever an entry may have
 
  private:
   NameIndex index_;
   std::vector<Symbol> symbols_;
+  unsigned version_ = 0;
 };
 
 }  // namespace h3
