@@ -100,7 +100,7 @@ struct script_function {
   unsigned char localtype(int i) const { return i >= 0 && i < numlocals ? (unsigned char)types_[(size_t)i] : 0; }
   // The first local of that name (of n characters), case ignored; -1: none.
   int find_local(const char* name, int n) const;
-  int find_local(const char* name) const { return find_local(name, (int)strlen(name)); }
+  int find_local(const char* name) const;  // the same, the length not known
   void add_local(unsigned char type, const char* name);  // numlocals grows by one
   void drop_locals_from(int n);                          // numlocals becomes n
   function_t record() const;
@@ -425,6 +425,7 @@ class HCCompiler : public CodeListener {
     uint32_t hash = 0;
     int length = -1;
     unsigned char lowered[24];
+    char text[24];  // as it was written the first time (most names keep their spelling)
     int type, subtype, index, dims, core;
   };
   static constexpr int kFound = 256;

@@ -50,6 +50,14 @@ const char* script_function::localname(int i) const {
   return p + 1;
 }
 
+int script_function::find_local(const char* text) const {
+  const char* p = first_local();
+  unsigned char first = Lowered(text[0]);
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
+    if (Lowered(p[1]) == first && HCCompiler::streq(p + 1, text)) return i;
+  return -1;
+}
+
 int script_function::find_local(const char* text, int n) const {
   const char* p = first_local();
   unsigned char first = Lowered(text[0]);
@@ -184,6 +192,7 @@ void HCCompiler::Remember(Found* f, const NameIndex::Key& key) {
   f->hash = key.hash;
   f->length = key.length;
   for (int n = 0; n < key.length; n++) f->lowered[n] = Lowered(key.name[n]);
+  memcpy(f->text, key.name, (size_t)key.length);
   f->type = id_type, f->subtype = id_subtype, f->index = id_index, f->dims = id_dims, f->core = id_core;
 }
 
@@ -203,10 +212,13 @@ void HCCompiler::CheckIdentifier(const char* name) {
   // Only with the function's locals known may what is remembered be taken: a name found
   // after the locals (an instance) was then no local.
   Found* found = locals_known ? FoundEntry(key) : nullptr;
-  if (found && found->length == key.length) {
+  if (found && found->length == key.length && found->hash == key.hash) {
     int n = 0;
-    while (n < key.length && found->lowered[n] == Lowered(name[n])) n++;
-    if (n == key.length && found->hash == key.hash) {
+    if (memcmp(found->text, name, (size_t)key.length) == 0)
+      n = key.length;
+    else
+      while (n < key.length && found->lowered[n] == Lowered(name[n])) n++;
+    if (n == key.length) {
       id_type = found->type, id_subtype = found->subtype, id_index = found->index;
       id_dims = found->dims, id_core = found->core;
       return;
