@@ -551,6 +551,8 @@ void HCCompiler::SkipBrackets() {
       int from = i;
       const unsigned char* p = s + i;
       const unsigned char* end = s + srclen_;
+      // Four bytes a round while there are four: the bound is tested once for them.
+      while (end - p >= 4 && kSkip.plain[p[0]] && kSkip.plain[p[1]] && kSkip.plain[p[2]] && kSkip.plain[p[3]]) p += 4;
       while (p < end && kSkip.plain[*p]) p++;
       i = (int)(p - s);
       if ((i < srclen_ && kSkip.cls[s[i]] == skHARD) || i - from > kMaxToken) {
