@@ -62,6 +62,7 @@ class Chunk {
   static constexpr int STEP = 10000;
 
   Chunk();
+  ~Chunk();
   Chunk(const Chunk&) = delete;
   Chunk& operator=(const Chunk&) = delete;
 
@@ -74,9 +75,9 @@ class Chunk {
   // Moves the cursor to n clamped into 0..len; returns where it went.
   int setpos(int n);
   int length() const { return len_; }
-  int capacity() const { return (int)buf_.size(); }
+  int capacity() const { return cap_; }
   // The bytes in use. Valid until the next emit or load.
-  const unsigned char* data() const { return buf_.data(); }
+  const unsigned char* data() const { return buf_; }
 
   // The byte at ofs, or 0 when ofs is not below len.
   unsigned char operator[](int ofs) const {
@@ -86,12 +87,23 @@ class Chunk {
   // Writing at the cursor overwrites in place after a setpos back; len only grows.
   // Each emit grows first when len is within 2 (C), 3 (W) or 5 (D) bytes of the capacity.
   void EmitC(unsigned char c) {
-    if (len_ + 2 >= capacity()) Expand();
+    if (len_ + 2 >= cap_) Expand();
     buf_[cur_++] = c;
     if (cur_ > len_) len_ = cur_;
   }
   void EmitW(uint16_t w);
-  void EmitD(int32_t d);
+  // After its one growth check the four bytes fit, so they go out as four EmitC would.
+  void EmitD(int32_t d) {
+    if (len_ + 5 >= cap_) Expand();
+    uint32_t u = (uint32_t)d;
+    unsigned char* p = buf_ + cur_;
+    p[0] = (unsigned char)u;
+    p[1] = (unsigned char)(u >> 8);
+    p[2] = (unsigned char)(u >> 16);
+    p[3] = (unsigned char)(u >> 24);
+    cur_ += 4;
+    if (cur_ > len_) len_ = cur_;
+  }
   // The text's bytes and a NUL.
   void EmitString(const char* text);
   void EmitBytes(const void* src, int n);
@@ -100,6 +112,21 @@ class Chunk {
   void SetD(int ofs, int32_t d);
   // Capacity + 10000 zero bytes; contents and cursor kept.
   void Expand();
+  // n bytes more at the end for a writer that fills them itself (the preprocessor): len and
+  // the cursor go to the new end, the capacity grows in steps as emits grow it.
+  unsigned char* Extend(int n) {
+    if (len_ + n + 1 >= cap_) Grow(n);  // as n EmitC calls would
+    unsigned char* at = buf_ + len_;
+    len_ += n;
+    cur_ = len_;
+    return at;
+  }
+  // The capacity a loaded block of len bytes gets (the smallest multiple of 10000 holding
+  // it), and the cursor at 0: a buffer built by Extend then looks as if it had been loaded.
+  void Fit();
+  // The bytes below ofs will not be read again (the compiler has passed that part of its
+  // stream): their memory may go back to the system, and they may read as 0 from now on.
+  void Discard(int ofs);
 
   // Each fixed-width grab yields 0 and leaves the cursor when too few bytes remain before len.
   unsigned char GrabC() { return cur_ < len_ ? buf_[cur_++] : 0; }
@@ -111,7 +138,7 @@ class Chunk {
   }
   int32_t GrabD() {
     if (len_ - cur_ < 4) return 0;
-    const unsigned char* p = &buf_[cur_];
+    const unsigned char* p = buf_ + cur_;
     cur_ += 4;
     return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
                      (uint32_t)p[3] << 24);
@@ -146,8 +173,19 @@ class Chunk {
   // Reads up to n bytes behind len, growing as they arrive; returns how many came.
   int ReadBehind(ByteSource& in, int n);
   static int RoundUp(int n);
+  // Makes the capacity n bytes: the contents below it kept, the bytes from it on zero.
+  void SetCapacity(int n);
+  void Grow(int n);  // Expand until n more bytes fit
+  void Release();
+  void Unpoison();  // makes discarded bytes readable again before the C allocator moves them
 
-  std::vector<unsigned char> buf_;  // size() is the capacity
+  // The bytes come from pages of their own that the system adds to or moves, never copies
+  // (see Chunk.cpp); room_ is what is mapped, every byte of it from cap_ on is zero.
+  unsigned char* buf_ = nullptr;
+  int cap_ = 0;
+  size_t room_ = 0;
+  size_t discarded_ = 0;  // the bytes below have been given back
+  size_t populated_ = 0;  // the pages below have been asked for
   int len_ = 0;
   int cur_ = 0;
 };

@@ -119,6 +119,7 @@ void HCCompiler::catch_error(const CompileError& e) {
 void HCCompiler::setup_core(int core, const std::vector<int>& visible, bool own_only) {
   target_core = core;
   visible_cores = visible;
+  cores_gen_++;
   own_core_only = own_only;
   first_new_function = functions[core].size();
   debug_stop = false;
@@ -138,6 +139,7 @@ bool HCCompiler::CompileAll() {
   compiling_system = true;
   system_lines.clear();
   lines_ = &system_lines;
+  file_map_ = nullptr;
   bool ok = true;
   try {
     PreProcess("system.hc");
@@ -203,13 +205,14 @@ bool HCCompiler::CompileMapCode(const char* name, bool write, std::vector<std::s
   setup_core(1, {1, 0}, false);
   SourceMap lines;
   lines_ = &lines;
+  file_map_ = nullptr;
   try {
     PreProcess(va("%s.hc", name));
     ScanPass(scan_map);
     CompileMapPass();
     if (write) WriteMapCode(name);
     if (names)
-      for (int i = 0; i < functions[1].size(); i++) names->push_back(functions[1][i]->name);
+      for (int i = 0; i < functions[1].size(); i++) names->push_back(functions[1][i]->name());
   } catch (const CompileError& e) {
     catch_error(e);
     return false;
@@ -255,6 +258,7 @@ bool HCCompiler::CompileOther(const char* source_name, int core, bool append, bo
   int first = first_new_function;
   SourceMap lines;
   lines_ = &lines;
+  file_map_ = nullptr;
   bool ok = true;
   try {
     PreProcess(source_name);

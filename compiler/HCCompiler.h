@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -71,6 +72,10 @@ struct struct_instance {
   char name[NAME_LEN] = {};
   struct_definition* definition = nullptr;
   int arraysize = 0;  // 0 when the instance is not an array
+  // The global each member was found as (-2: not looked up yet), while the globals are
+  // those of generation `globals`.
+  std::vector<int> member_globals;
+  unsigned globals = 0;
 };
 
 enum scan_t { scan_system = 0, scan_other = 1, scan_map = 2 };
@@ -82,27 +87,37 @@ struct debug_location {
   int line = 0;
 };
 
-// A function as the compiler keeps it: the fields of function_t, with room for the locals
-// it has rather than for the most a record can hold (a function_t is 8 KB, which adds up in
-// big scripts). write() puts out the function_t the code files carry.
+// A function as the compiler keeps it: the fields of function_t in a few dozen bytes instead
+// of its 8 KB (the names of the function and of its locals in one string, a type byte per
+// local), which adds up in big scripts. write() puts out the function_t the code files carry.
 struct script_function {
   script_function() = default;
   explicit script_function(const function_t& f);
-  const char* localname(int i) const { return localnames[(size_t)i].data(); }
+  const char* name() const { return names_.c_str(); }
+  void set_name(const char* name);  // at most MAX_NAME characters; before the first local
+  // The i-th local's name and type code, parameters first (type 0 beyond the locals).
+  const char* localname(int i) const;
+  unsigned char localtype(int i) const { return i >= 0 && i < numlocals ? (unsigned char)types_[(size_t)i] : 0; }
+  // The first local of that name (of n characters), case ignored; -1: none.
+  int find_local(const char* name, int n) const;
+  int find_local(const char* name) const;  // the same, the length not known
   void add_local(unsigned char type, const char* name);  // numlocals grows by one
   void drop_locals_from(int n);                          // numlocals becomes n
   function_t record() const;
   bool write(ByteSink& out) const { return record().write(out); }
 
-  char name[NAME_LEN] = {};
-  unsigned char localtypes[MAX_LOCALS] = {};  // type code of each local, parameters first
-  std::vector<std::array<char, NAME_LEN>> localnames;  // numlocals of them, same order
   int numargs = 0;
   int numlocals = 0;
   int returntype = 0;
   int codeofs = 0;
   int codeend = 0;
   unsigned char core = 0;
+
+ private:
+  const char* first_local() const { return names_.c_str() + name_size_; }
+  std::string names_{'\0'};  // the function's name and NUL, then each local (see localname)
+  std::string types_;        // the type code of each local
+  size_t name_size_ = 1;     // the function's name with its NUL
 };
 
 // The functions of one core with a by-name index of the last one of each name, which is
@@ -116,12 +131,13 @@ class FunctionList {
   void truncate(int n);       // forgets every record from position n on
   int last(const char* name) const { return by_name_.find(name); }  // the last of that name, or -1
   int last(const NameIndex::Key& key) const { return by_name_.find(key); }
-  std::vector<script_function*>& items() { return items_; }
   void swap(FunctionList& other);
+  unsigned version() const { return version_; }  // changes with every change of the list
 
  private:
   std::vector<script_function*> items_;
   NameIndex by_name_;
+  unsigned version_ = 0;
 };
 
 class HCCompiler : public CodeListener {
@@ -204,16 +220,23 @@ class HCCompiler : public CodeListener {
   void ParseWhitespace();
   void GetToken();
   void GetToken(int n);
-  bool TokenIs(const char* text) const;
-  bool NextIs(const char* text);
+  bool TokenIs(const char* text) const { return streq(token, text); }
+  bool NextIs(const char* text) { return streq(Peek(), text); }
   bool NextIs(int n, const char* text);
-  bool Expect(const char* text);
+  bool Expect(const char* text) {
+    GetToken();
+    if (!TokenIs(text)) ExpectFailed(text);
+    return true;
+  }
+  [[noreturn]] void ExpectFailed(const char* text);
   void GetIdentifierToken();
   static bool IsKeyword(const char* text);
   static bool streq(const char* a, const char* b) {
-    // Most comparisons fail at the first character.
+    // Most comparisons fail at the first character; most that do not are of one-character
+    // texts (punctuation).
     unsigned char x = (unsigned char)a[0], y = (unsigned char)b[0];
     if (x != y && (x | 32) != (y | 32)) return false;
+    if (x == y && (!x || !a[1])) return !x || !b[1];
     return streq_rest(a, b);
   }
   static bool streq_rest(const char* a, const char* b);
@@ -236,6 +259,11 @@ class HCCompiler : public CodeListener {
   script_function* FetchFunction(const char* name);
 
   int id_type = 0, id_subtype = 0, id_dims = 0, id_index = 0, id_core = 0, id_access = 0;
+  // The name CheckIdentifier was given last, when that was the token: the lookup of a dotted
+  // engine variable reads on over the name, so the text is kept for the messages then.
+  const char* id_name() const { return id_read_on_ ? unresolved_.c_str() : token; }
+  bool id_read_on_ = false;
+  std::string unresolved_;
   int target_core = 0;
   std::vector<int> visible_cores;
   int first_new_function = 0;
@@ -279,9 +307,7 @@ class HCCompiler : public CodeListener {
   static uint64_t LengthBit(int n) { return uint64_t(1) << (n < 63 ? n : 63); }
   void AddDefine(const char* name, const char* value);
   bool MacroMayBe(const char* name, int n) const;
-  std::unique_ptr<unsigned char[]> pp_buf_;  // the stream being built, pp_len_ bytes of it
-  size_t pp_len_ = 0, pp_cap_ = 0;
-  unsigned char* pp_room(int n);       // n more bytes at the end of the stream
+  unsigned char* pp_room(int n);  // n more bytes at the end of the stream
   std::string pp_file_;  // file and line being preprocessed, for errline
   int pp_line_ = 0;
   bool preprocessing_ = false;
@@ -298,11 +324,20 @@ class HCCompiler : public CodeListener {
         srcofs++;
         return;
       }
+      if (srcofs == ws_from_) {  // read before (by a peek): as ParseWhitespace takes it
+        srcofs = ws_to_;
+        if (ws_line_ >= 0) {
+          linenum = ws_line_;
+          line_tags_++;
+        }
+        return;
+      }
     }
     ParseWhitespace();
   }
   // The next token's text, read as NextIs reads it; valid until the next lexer call.
   const char* Peek() {
+    if (TakeKept()) return cache_text_;
     int save = srcofs;
     SkipBlank();
     if (cache_at_ == srcofs) {
@@ -310,6 +345,29 @@ class HCCompiler : public CodeListener {
       return cache_text_;
     }
     return PeekUncached(save);
+  }
+  // The token kept was read from here: the blanks before it need no reading again, only the
+  // line their last tag gave. False when it was read from elsewhere.
+  bool TakeKept() {
+    if (srcofs != cache_from_ || cache_at_ < 0) return false;
+    if (cache_line_ >= 0) {
+      linenum = cache_line_;
+      line_tags_++;
+    }
+    return true;
+  }
+  // Notes where the token just kept was read from: `from`, before the blanks that SkipBlank
+  // has just passed up to `to`, when those held no file tag.
+  void KeepFrom(int from, int to) {
+    cache_line_ = -1;
+    if (from < 0 || to - from <= 1) {
+      cache_from_ = from;  // no blank or one: no tag
+    } else if (ws_from_ == from && ws_to_ == to) {
+      cache_from_ = from;
+      cache_line_ = ws_line_;
+    } else {
+      cache_from_ = -1;
+    }
   }
   const char* PeekUncached(int save);
   void set_text(const unsigned char* text, int length);
@@ -320,13 +378,19 @@ class HCCompiler : public CodeListener {
   char token_buf_[2][2051] = {};
   char* cache_text_ = nullptr;
   int cache_at_ = -1, cache_end_ = 0, cache_value_ = 0;
+  int cache_from_ = -1, cache_line_ = -1;  // see TakeKept
   int ws_from_ = -1, ws_to_ = 0, ws_line_ = -1;  // the blanks and tags read last
+  unsigned line_tags_ = 0, file_tags_ = 0;  // how many tags have set linenum and curfile
+  unsigned curfile_gen_ = 0;  // counts every change of curfile
   void ParseIdentifier();
   void ParseNumber();
+  bool FastWord(char* to, int& value);
   void ParsePunc();
   void SetToken(int start, int n);
   void bind_source();
   unsigned char pptbl[256] = {};
+  // From pptbl: bytes copied as they are (punctuation but /, digits, $), bytes of a word.
+  bool pp_plain_[256] = {}, pp_word_[256] = {};
   unsigned char chr_table[256] = {};
   const unsigned char* src_ = nullptr;
   int srclen_ = 0;
@@ -342,6 +406,7 @@ class HCCompiler : public CodeListener {
   void CollectInitializer(std::string& text);
   void SkipRawString();
   void SkipBrackets();
+  std::vector<std::pair<std::string, int>> open_blocks_;  // SkipBrackets: file and line of each
   // Reads on to just past the next token that is the one-character punctuation `target`,
   // as "read tokens until the next is target, then read it" does; false, with nothing
   // read, when that needs the token reader itself.
@@ -351,14 +416,36 @@ class HCCompiler : public CodeListener {
   void AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                  const std::string& initializer, bool trace);
   int FindGlobal(bool is_string, const char* name) const;
+  unsigned globals_gen_ = 1;  // changes with every change of the globals
   struct_definition* FindStruct(const char* name) const;
   SymbolIndex symbols_;  // builtins, engine variables, globals, struct types and instances
+  // What CheckIdentifier found for a name of the tables when it was no local of the function:
+  // a small table by hash, good while the tables, the function lists and the cores searched
+  // are as they were (the stamp).
+  struct Found {
+    uint32_t hash = 0;
+    int length = -1;
+    unsigned char lowered[24];
+    char text[24];  // as it was written the first time (most names keep their spelling)
+    int type, subtype, index, dims, core;
+  };
+  static constexpr int kFound = 256;
+  Found found_[kFound];
+  unsigned found_stamp_[5] = {~0u, 0, 0, 0, 0};
+  unsigned cores_gen_ = 0;  // changes whenever the cores searched are set
+  Found* FoundEntry(const NameIndex::Key& key);
+  void Remember(Found* f, const NameIndex::Key& key);
+  // For each local of locals_of_ (the function being compiled): whether a builtin, function,
+  // engine variable or global of its name comes first in CheckIdentifier's search.
+  void NoteLocals(int from);
+  const script_function* locals_of_ = nullptr;
+  std::vector<bool> local_hidden_;
   // Where each global's initializer was declared, for the statement record.
   std::vector<std::pair<std::string, int>> int_decl_at_, string_decl_at_;
 
   // Expressions
-  void CompileTerm();
-  void CompileSubTerm();
+  const char* CompileTerm();
+  const char* CompileSubTerm();
   void CompileAtom();
   void ProcessString();
   void EmitStringLiteral();
@@ -388,6 +475,10 @@ class HCCompiler : public CodeListener {
   void DeclareLocals();
   void record_line(int offset);
   SourceMap* lines_ = nullptr;  // where statement locations go during this compilation
+  // curfile as interned in lines_, while curfile_gen_ is still file_gen_.
+  const SourceMap* file_map_ = nullptr;
+  unsigned file_gen_ = 0;
+  int file_at_ = -1;
   bool in_initializers_ = false;
   std::string step_file_;  // while a for's step compiles: where it stands in the source
   int step_line_ = 0;

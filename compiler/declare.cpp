@@ -19,8 +19,14 @@ constexpr int kMaxInitializerText = 1023;
 
 // --- Function records
 
+namespace {
+
+unsigned char Lowered(char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : (unsigned char)c; }
+
+}  // namespace
+
 script_function::script_function(const function_t& f) {
-  memcpy(name, f.name, sizeof name);
+  set_name(f.name);
   numargs = f.numargs;
   returntype = f.returntype;
   codeofs = f.codeofs;
@@ -30,23 +36,60 @@ script_function::script_function(const function_t& f) {
   for (int i = 0; i < n; i++) add_local(f.localtypes[i], f.localnames[i]);
 }
 
+void script_function::set_name(const char* text) {
+  names_.assign(text, strnlen(text, MAX_NAME));
+  names_ += '\0';
+  name_size_ = names_.size();
+}
+
+// Each local is kept as a length byte, the name and a NUL, so that a search steps from one
+// to the next and compares only names of the right length.
+const char* script_function::localname(int i) const {
+  const char* p = first_local();
+  for (int k = 0; k < i; k++) p += (unsigned char)*p + 2;
+  return p + 1;
+}
+
+int script_function::find_local(const char* text) const {
+  const char* p = first_local();
+  unsigned char first = Lowered(text[0]);
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
+    if (Lowered(p[1]) == first && HCCompiler::streq(p + 1, text)) return i;
+  return -1;
+}
+
+int script_function::find_local(const char* text, int n) const {
+  const char* p = first_local();
+  unsigned char first = Lowered(text[0]);
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2)
+    if ((unsigned char)*p == n && Lowered(p[1]) == first && (n <= 1 || HCCompiler::streq(p + 2, text + 1))) return i;
+  return -1;
+}
+
 void script_function::add_local(unsigned char type, const char* local) {
-  localtypes[numlocals++] = type;
-  std::array<char, NAME_LEN> n{};
-  memcpy(n.data(), local, strnlen(local, MAX_NAME));
-  localnames.push_back(n);
+  size_t n = strnlen(local, MAX_NAME);
+  types_ += (char)type;
+  names_ += (char)n;
+  names_.append(local, n);
+  names_ += '\0';
+  numlocals++;
 }
 
 void script_function::drop_locals_from(int n) {
+  if (n < 0) n = 0;
+  while (numlocals < n && numlocals < MAX_LOCALS) add_local(0, "");
+  if (n >= numlocals) return;
+  names_.resize((size_t)(localname(n) - 1 - names_.c_str()));
+  types_.resize((size_t)n);
   numlocals = n;
-  localnames.resize((size_t)n);
 }
 
 function_t script_function::record() const {
   function_t r;
-  memcpy(r.name, name, sizeof name);
-  memcpy(r.localtypes, localtypes, (size_t)numlocals);
-  for (int i = 0; i < numlocals; i++) memcpy(r.localnames[i], localnames[(size_t)i].data(), NAME_LEN);
+  SetName(r.name, name());
+  memcpy(r.localtypes, types_.data(), (size_t)numlocals);
+  const char* p = localname(0) - 1;
+  for (int i = 0; i < numlocals; i++, p += (unsigned char)*p + 2) SetName(r.localnames[i], p + 1);
   r.numargs = numargs;
   r.numlocals = numlocals;
   r.returntype = returntype;
@@ -59,25 +102,30 @@ function_t script_function::record() const {
 // --- Function lists
 
 void FunctionList::push(script_function* f) {
+  version_++;
   items_.push_back(f);
-  by_name_.add_last(f->name, (int)items_.size() - 1);
+  by_name_.add_last(f->name(), (int)items_.size() - 1);
 }
 
 void FunctionList::clear() {
+  version_++;
   items_.clear();
   by_name_.clear();
 }
 
 void FunctionList::truncate(int n) {
   if (n >= (int)items_.size()) return;
+  version_++;
   items_.resize((size_t)n);
   by_name_.clear();
-  for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name, i);
+  for (int i = 0; i < n; i++) by_name_.add_last(items_[i]->name(), i);
 }
 
 void FunctionList::swap(FunctionList& other) {
   items_.swap(other.items_);
   std::swap(by_name_, other.by_name_);
+  // Both lists now hold what neither held before: a version neither had.
+  version_ = other.version_ = std::max(version_, other.version_) + 1;
 }
 
 void HCCompiler::PushFunction(int core, const function_t& f) { functions[core].push(new script_function(f)); }
@@ -104,9 +152,9 @@ struct_definition* HCCompiler::FindStruct(const char* name) const {
 void HCCompiler::CheckNameDup(const char* name) {
   if (IsKeyword(name))
     raise("%s(%d) : syntax error: expecting identifier; keyword not allowed here: %s", curfile, linenum, name);
-  if (strlen(name) > MAX_NAME)
-    raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
   NameIndex::Key key(name);
+  if (key.length > MAX_NAME)
+    raise("%s(%d): identifier name %s is too long. (max: %d characters)", curfile, linenum, name, MAX_NAME);
   const Symbol* sym = symbols_.find(key);
   bool taken = (sym && sym->any()) || functions[target_core].last(key) >= first_new_function;
   if (!taken && !own_core_only)
@@ -115,44 +163,99 @@ void HCCompiler::CheckNameDup(const char* name) {
   if (taken) raise("%s(%d): %s is already defined. Please choose a unique name.", curfile, linenum, name);
 }
 
+void HCCompiler::NoteLocals(int from) {
+  script_function* f = current_function;
+  locals_of_ = f;
+  local_hidden_.resize((size_t)from);
+  for (int i = from; i < f->numlocals; i++) {
+    NameIndex::Key key(f->localname(i));
+    const Symbol* sym = symbols_.find(key);
+    bool hidden = sym && (sym->builtin >= 0 || sym->hvar >= 0 || sym->gint >= 0 || sym->gstring >= 0);
+    for (int c : visible_cores) hidden = hidden || functions[c].last(key) >= 0;
+    local_hidden_.push_back(hidden);
+  }
+}
+
+HCCompiler::Found* HCCompiler::FoundEntry(const NameIndex::Key& key) {
+  if (key.length >= (int)sizeof found_[0].lowered) return nullptr;
+  unsigned stamp[5] = {symbols_.version(), functions[0].version(), functions[1].version(), functions[2].version(),
+                       cores_gen_};
+  if (memcmp(stamp, found_stamp_, sizeof stamp) != 0) {
+    for (Found& f : found_) f.length = -1;
+    memcpy(found_stamp_, stamp, sizeof stamp);
+  }
+  return &found_[key.hash & (kFound - 1)];
+}
+
+void HCCompiler::Remember(Found* f, const NameIndex::Key& key) {
+  if (!f) return;
+  f->hash = key.hash;
+  f->length = key.length;
+  for (int n = 0; n < key.length; n++) f->lowered[n] = Lowered(key.name[n]);
+  memcpy(f->text, key.name, (size_t)key.length);
+  f->type = id_type, f->subtype = id_subtype, f->index = id_index, f->dims = id_dims, f->core = id_core;
+}
+
 void HCCompiler::CheckIdentifier(const char* name) {
-  NameIndex::Key key(name);
-  const Symbol* sym = symbols_.find(key);
   int i;
+  id_read_on_ = false;
+  // Most names in a body are its locals: one that no name of the tables hides is found in the
+  // function alone, as the search below would find it.
+  bool locals_known = current_function && locals_of_ == current_function &&
+                      (int)local_hidden_.size() == current_function->numlocals;
+  if (locals_known && (i = current_function->find_local(name)) >= 0 && !local_hidden_[(size_t)i]) {
+    id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
+    id_index = i, id_dims = 0;
+    return;
+  }
+  NameIndex::Key key(name);
+  // Only with the function's locals known may what is remembered be taken: a name found
+  // after the locals (an instance) was then no local.
+  Found* found = locals_known ? FoundEntry(key) : nullptr;
+  if (found && found->length == key.length && found->hash == key.hash) {
+    int n = 0;
+    if (memcmp(found->text, name, (size_t)key.length) == 0)
+      n = key.length;
+    else
+      while (n < key.length && found->lowered[n] == Lowered(name[n])) n++;
+    if (n == key.length) {
+      id_type = found->type, id_subtype = found->subtype, id_index = found->index;
+      id_dims = found->dims, id_core = found->core;
+      return;
+    }
+  }
+  const Symbol* sym = symbols_.find(key);
   if (sym && (i = sym->builtin) >= 0) {
     id_type = 1, id_subtype = 1, id_index = i;
-    return;
+    return Remember(found, key);
   }
   for (int c : visible_cores) {
     if ((i = functions[c].last(key)) >= 0) {
       id_type = 2, id_subtype = 2, id_core = c, id_index = i;
-      return;
+      return Remember(found, key);
     }
   }
   if (sym && (i = sym->hvar) >= 0) {
     id_type = 3, id_subtype = 4, id_index = i, id_dims = hvars[i]->dimcount != 0;
-    return;
+    return Remember(found, key);
   }
   if (sym && (i = sym->gint) >= 0) {
     id_type = 3, id_subtype = 5, id_index = i, id_dims = global_ints[i]->size > 0;
-    return;
+    return Remember(found, key);
   }
   if (sym && (i = sym->gstring) >= 0) {
     id_type = 3, id_subtype = 6, id_index = i, id_dims = global_strings[i]->size > 0;
-    return;
+    return Remember(found, key);
   }
-  if (current_function) {
-    for (i = 0; i < current_function->numlocals; i++) {
-      if (streq(current_function->localname(i), name)) {
-        id_type = 3, id_subtype = current_function->localtypes[i] == typeINT ? 7 : 8;
-        id_index = i, id_dims = 0;
-        return;
-      }
-    }
+  // (A local found above was hidden by one of the names before; one not found there is no local.)
+  if (current_function && !locals_known && (i = current_function->find_local(name, key.length)) >= 0) {
+    id_type = 3, id_subtype = current_function->localtype(i) == typeINT ? 7 : 8;
+    id_index = i, id_dims = 0;
+    return;
   }
   if (sym && (i = sym->instance) >= 0) {
     id_type = 9, id_subtype = 9, id_index = i, id_dims = struct_instances[i]->arraysize;
-    return;
+    return Remember(found, key);
   }
   HCPlugins::Lookup plugin;
   if (HCPlugins::checkIdentifier(name, plugin) && plugin.kind != HCPlugins::kNone) {
@@ -171,6 +274,8 @@ void HCCompiler::CheckIdentifier(const char* name) {
   // Dotted engine variables (entity.x) reach the compiler as three tokens.
   if (NextIs(".")) {
     std::string dotted = name;
+    unresolved_ = name;
+    id_read_on_ = true;
     GetToken(2);
     dotted += '.';
     dotted += token;
@@ -193,6 +298,7 @@ void HCCompiler::ScanPass(scan_t mode) {
     global_ints.clear();
     global_strings.clear();
     symbols_.forget_globals();
+    globals_gen_++;
     int_decl_at_.clear();
     string_decl_at_.clear();
     next_int_offset = next_string_offset = 0;
@@ -268,6 +374,7 @@ void HCCompiler::CollectInitializer(std::string& text) {
 
 void HCCompiler::AddGlobal(bool is_string, const char* name, int size, int dimcount, const int* dims,
                            const std::string& initializer, bool trace) {
+  globals_gen_++;
   int& next = is_string ? next_string_offset : next_int_offset;
   // The sizes of the records wrap; the storage the interpreter gives the globals does not.
   int64_t elements = 1;
@@ -351,20 +458,19 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
   f->core = (unsigned char)target_core;
   GetIdentifierToken();
   CheckNameDup(token);
-  SetName(f->name, token);
+  f->set_name(token);
   Expect("(");
   int n = 0;
   while (!NextIs(")")) {
     GetToken();
     unsigned char type = VarType("%s(%d): invalid argument type '%s'");
     if (n >= MAX_LOCALS)
-      raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
+      raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
     GetIdentifierToken();
     CheckNameDup(token);
-    if (streq(token, f->name))
+    if (streq(token, f->name()))
       raise("%s(%d) : error: '%s' : variable has same name as function", curfile, linenum, token);
-    for (int i = 0; i < n; i++)
-      if (streq(token, f->localname(i))) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+    if (f->find_local(token) >= 0) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
     f->add_local(type, token);
     n++;
     if (NextIs(",")) {
@@ -379,7 +485,7 @@ void HCCompiler::ParseFuncDecl(scan_t mode) {
   Expect(")");
   Expect("{");
   SkipBrackets();
-  vprint("func %s found with %d args and shit.\n", f->name, n);
+  vprint("func %s found with %d args and shit.\n", f->name(), n);
   functions[target_core].push(f.release());
 }
 

@@ -58,36 +58,42 @@ HCCompiler::Nest::Nest(HCCompiler& c) : c_(c) {
   c_.nest_++;
 }
 
+// Each level returns the token that ended it, as Peek gave it: nothing reads on before the
+// level above looks at it, so it need not be peeked again.
 void HCCompiler::CompileOperand() {
-  CompileTerm();
-  while (int cmb = Level3(Peek())) {
+  const char* next = CompileTerm();
+  while (int cmb = Level3(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     output.EmitC(intGROUP);
-    CompileTerm();
+    next = CompileTerm();
     output.EmitC(cmbEND);
   }
   output.EmitC(cmbEND);
 }
 
-void HCCompiler::CompileTerm() {
-  CompileSubTerm();
-  while (int cmb = Level2(Peek())) {
+const char* HCCompiler::CompileTerm() {
+  const char* next = CompileSubTerm();
+  while (int cmb = Level2(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     output.EmitC(intGROUP);
-    CompileSubTerm();
+    next = CompileSubTerm();
     output.EmitC(cmbEND);
   }
+  return next;
 }
 
-void HCCompiler::CompileSubTerm() {
+const char* HCCompiler::CompileSubTerm() {
   CompileAtom();
-  while (int cmb = Level1(Peek())) {
+  const char* next = Peek();
+  while (int cmb = Level1(next)) {
     output.EmitC((unsigned char)cmb);
     GetToken();
     CompileAtom();
+    next = Peek();
   }
+  return next;
 }
 
 void HCCompiler::CompileIndexes(int count) {
@@ -122,34 +128,34 @@ void HCCompiler::CompileAtom() {
     output.EmitD(token_value);
     return;
   }
-  std::string name = token;
   CheckIdentifier(token);
+  const char* name = id_name();  // the token, unless the lookup read on (see id_name)
   int index = id_index, dims = id_dims;
   switch (id_type) {
     case 11:
       if (!(id_access & 1))
-        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
-      if (id_subtype != 1) raise("%s(%d): plugin variable %s is not an int!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
+      if (id_subtype != 1) raise("%s(%d): plugin variable %s is not an int!", curfile, linenum, name);
       output.EmitC(intPLUGINVAR);
       output.EmitD(index);
       CompileIndexes(dims);
       return;
     case 10:
       if (id_subtype != 1)
-        raise("%s(%d): plugin function %s does not return an int!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin function %s does not return an int!", curfile, linenum, name);
       output.EmitC(intPLUGINFUNC);
       HandlePluginFunc(index);
       return;
     case 1:
       if (strcmp(libfuncs[index].returntype, "1") != 0)
-        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return an int", curfile, linenum, name);
       output.EmitC(intLIBFUNC);
       HandleLibraryFunc(index);
       return;
     case 2: {
       int core = id_core;
       if (functions[core][index]->returntype != typeINT)
-        raise("%s(%d): %s does not return an int", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return an int", curfile, linenum, name);
       output.EmitC(intUSERFUNC);
       HandleUserFunc(core, index);
       return;
@@ -178,35 +184,45 @@ void HCCompiler::CompileAtom() {
           output.EmitD(index);
           return;
         default:
-          raise("%s(%d): %s is not an int", curfile, linenum, name.c_str());
+          raise("%s(%d): %s is not an int", curfile, linenum, name);
       }
     default:
-      raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, name.c_str());
+      raise("%s(%d): Could not resolve identifier %s!", curfile, linenum, name);
   }
 }
 
 int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
   struct_instance* inst = struct_instances[instance];
   bool is_array = inst->arraysize != 0;
-  int index_at = 0;
+  // The instance's index comes first in the source and after the member's variable in the
+  // code: it is compiled where it stands and its bytes are moved behind the variable.
+  std::string index_code;
+  bool index_lines = false, index_files = false;  // the index held line or file tags
+  int index_line = 0;
+  char index_file[sizeof curfile];
   if (is_array) {
-    // The index is compiled here only to find its end; its bytes are overwritten below,
-    // where it is compiled again after the variable's code.
     Expect("[");
-    index_at = srcofs;
     int out_at = output.curpos();
+    unsigned lines = line_tags_, files = file_tags_;
     CompileOperand();
+    index_code.assign((const char*)output.data() + out_at, (size_t)(output.curpos() - out_at));
+    index_lines = line_tags_ != lines;
+    index_files = file_tags_ != files;
+    index_line = linenum;
+    if (index_files) memcpy(index_file, curfile, sizeof curfile);
     output.setpos(out_at);
     Expect("]");
   }
   Expect(".");
   GetToken();
   struct_element* member = nullptr;
+  size_t member_at = 0;
   for (struct_element* e : inst->definition->elements) {
     if (streq(e->name, token)) {
       member = e;
       break;
     }
+    member_at++;
   }
   if (!member) raise("%s(%d): %s is not a member of %s", curfile, linenum, token, inst->definition->name);
   bool is_string = member->type == typeSTRING;
@@ -214,8 +230,20 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
     raise("%s(%d): %s.%s is not a string!", curfile, linenum, inst->name, token);
   if (!any_type && !want_string && is_string)
     raise("%s(%d): %s.%s is not an int", curfile, linenum, inst->name, token);
-  std::string flat = std::string(1, '\x01') + inst->name + "_" + member->name;
-  int pos = FindGlobal(is_string, flat.c_str());
+  if (inst->globals != globals_gen_) {
+    inst->member_globals.assign(inst->definition->elements.size(), -2);
+    inst->globals = globals_gen_;
+  }
+  int pos = inst->member_globals[member_at];
+  if (pos == -2) {
+    char flat[2 * NAME_LEN + 2];  // byte 1, the instance, _ and the member
+    size_t in = strlen(inst->name), mn = strlen(member->name);
+    flat[0] = '\x01';
+    memcpy(flat + 1, inst->name, in);
+    flat[1 + in] = '_';
+    memcpy(flat + 2 + in, member->name, mn + 1);
+    pos = inst->member_globals[member_at] = FindGlobal(is_string, flat);
+  }
   if (pos < 0) raise("%s(%d): Could not resolve identifier %s.%s!", curfile, linenum, inst->name, token);
   const var_t* v = is_string ? (const var_t*)global_strings[pos] : (const var_t*)global_ints[pos];
   if (member->size == 1 && !is_array) {
@@ -227,10 +255,14 @@ int HCCompiler::MemberAccess(int instance, bool want_string, bool any_type) {
   output.EmitD(pos);
   int dimcount = v->dimcount;
   if (is_array) {
-    int back = srcofs;
-    srcofs = index_at;
-    CompileOperand();
-    srcofs = back;
+    output.EmitBytes(index_code.data(), (int)index_code.size());
+    // The index used to be compiled a second time here, from its place in the source back
+    // to the member: the line and file stay as that reading of it left them.
+    if (index_lines) linenum = index_line;
+    if (index_files) {
+      memcpy(curfile, index_file, sizeof curfile);
+      curfile_gen_++;
+    }
     dimcount--;
   }
   CompileIndexes(dimcount);
@@ -255,19 +287,22 @@ void HCCompiler::ProcessString() {
     return;
   }
   GetToken();
-  std::string name = token;
-  CheckIdentifier(token);
-  int index = id_index, dims = id_dims;
   // The intrinsics are known by their text, whatever the name resolved to (left and right
-  // are engine variables too).
-  if (streq(name.c_str(), "str")) {
+  // are engine variables too), so they need no lookup, unless a . follows: the lookup of a
+  // dotted engine variable reads on over the . and the name after it.
+  bool str = streq(token, "str"), left = streq(token, "left"), right = streq(token, "right"),
+       mid = streq(token, "mid");
+  id_read_on_ = false;
+  if (!(str || left || right || mid) || NextIs(".")) CheckIdentifier(token);
+  const char* name = id_name();  // the token, unless the lookup read on (see id_name)
+  int index = id_index, dims = id_dims;
+  if (str) {
     Expect("(");
     output.EmitC(strINT);
     CompileOperand();
     Expect(")");
     return;
   }
-  bool left = streq(name.c_str(), "left"), right = streq(name.c_str(), "right");
   if (left || right) {
     Expect("(");
     output.EmitC(left ? strLEFT : strRIGHT);
@@ -277,7 +312,7 @@ void HCCompiler::ProcessString() {
     Expect(")");
     return;
   }
-  if (streq(name.c_str(), "mid")) {
+  if (mid) {
     Expect("(");
     output.EmitC(strMID);
     CompileString();
@@ -291,28 +326,28 @@ void HCCompiler::ProcessString() {
   switch (id_type) {
     case 11:
       if (!(id_access & 1))
-        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name.c_str());
-      if (id_subtype != 2) raise("%s(%d): plugin variable %s is not a string!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
+      if (id_subtype != 2) raise("%s(%d): plugin variable %s is not a string!", curfile, linenum, name);
       output.EmitC(strPLUGINVAR);
       output.EmitD(index);
       CompileIndexes(dims);
       return;
     case 10:
       if (id_subtype != 2)
-        raise("%s(%d): plugin variable %s does not return a string!", curfile, linenum, name.c_str());
+        raise("%s(%d): plugin variable %s does not return a string!", curfile, linenum, name);
       output.EmitC(strPLUGINFUNC);
       HandlePluginFunc(index);
       return;
     case 1:
       if (strcmp(libfuncs[index].returntype, "3") != 0)
-        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return a string", curfile, linenum, name);
       output.EmitC(strLIBFUNC);
       HandleLibraryFunc(index);
       return;
     case 2: {
       int core = id_core;
       if (functions[core][index]->returntype != typeSTRING)
-        raise("%s(%d): %s does not return a string", curfile, linenum, name.c_str());
+        raise("%s(%d): %s does not return a string", curfile, linenum, name);
       output.EmitC(strUSERFUNC);
       HandleUserFunc(core, index);
       return;
@@ -339,10 +374,10 @@ void HCCompiler::ProcessString() {
           output.EmitD(index);
           return;
         default:
-          raise("%s(%d): %s is not a string operator!", curfile, linenum, name.c_str());
+          raise("%s(%d): %s is not a string operator!", curfile, linenum, name);
       }
     default:
-      raise("%s(%d): %s is not a known string identifier", curfile, linenum, name.c_str());
+      raise("%s(%d): %s is not a known string identifier", curfile, linenum, name);
   }
 }
 
@@ -380,7 +415,7 @@ void HCCompiler::HandleUserFunc(int core, int index) {
   const script_function* f = functions[core][index];
   int numargs = f->numargs < 0 ? 0 : f->numargs > MAX_LOCALS ? MAX_LOCALS : f->numargs;
   unsigned char types[MAX_LOCALS];
-  memcpy(types, f->localtypes, sizeof types);
+  for (int i = 0; i < numargs; i++) types[i] = f->localtype(i);
   output.EmitC(opUSERFUNC);
   output.EmitC((unsigned char)core);
   output.EmitD(index);

@@ -30,8 +30,21 @@ const escape_sequence* GetEscapeSequence(const char* text) {
   return nullptr;
 }
 
-const char* const kKeywords[] = {"int", "string", "void", "struct", "for", "while",
-                                 "if", "else", "switch", "case", "default"};
+// How the fast paths below see a byte: 1 a letter or _, 2 a digit, 3 a $ or ' (which make a
+// name or a number a token that fails), 0 anything else.
+struct WordTable {
+  unsigned char cls[256] = {};
+  bool name[256] = {};  // the bytes that continue a name: letters, digits, _
+  WordTable() {
+    for (int c = 'A'; c <= 'Z'; c++) cls[c] = cls[c + 32] = 1;
+    cls['_'] = 1;
+    for (int c = '0'; c <= '9'; c++) cls[c] = 2;
+    cls['$'] = cls['\''] = 3;
+    for (int c = 0; c < 256; c++) name[c] = cls[c] == 1 || cls[c] == 2;
+  }
+};
+
+const WordTable kWord;
 
 }  // namespace
 
@@ -41,6 +54,7 @@ void HCCompiler::set_text(const unsigned char* text, int length) {
   src_ = text;
   srclen_ = length;
   cache_at_ = -1;
+  cache_from_ = -1;
   ws_from_ = -1;
 }
 
@@ -54,13 +68,33 @@ void HCCompiler::Init_Lexical() {
   srcofs = 0;
   linenum = 0;
   curfile[0] = 0;
+  curfile_gen_++;
   bind_source();
 }
 
+namespace {
+
+bool Same(const char* a, const char* b) {
+  for (; *a && *a == *b; a++, b++) {
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
 bool HCCompiler::IsKeyword(const char* text) {
-  for (const char* k : kKeywords)
-    if (strcmp(text, k) == 0) return true;
-  return false;
+  // Keywords are matched exactly (lower case), so the first letter picks the candidates.
+  switch (text[0]) {
+    case 'c': return Same(text, "case");
+    case 'd': return Same(text, "default");
+    case 'e': return Same(text, "else");
+    case 'f': return Same(text, "for");
+    case 'i': return Same(text, "if") || Same(text, "int");
+    case 's': return Same(text, "string") || Same(text, "struct") || Same(text, "switch");
+    case 'v': return Same(text, "void");
+    case 'w': return Same(text, "while");
+    default: return false;
+  }
 }
 
 bool HCCompiler::streq_rest(const char* a, const char* b) {
@@ -72,8 +106,6 @@ bool HCCompiler::streq_rest(const char* a, const char* b) {
     if (!x) return true;
   }
 }
-
-bool HCCompiler::TokenIs(const char* text) const { return streq(token, text); }
 
 bool HCCompiler::IsHexNumberChar(unsigned char c) const {
   return chr_table[c] == lxNUMBER || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -101,7 +133,10 @@ void HCCompiler::ParseWhitespace() {
   // again: the last stretch read is kept, with the line its tags gave.
   if (srcofs == ws_from_ && ws_from_ >= 0) {
     srcofs = ws_to_;
-    if (ws_line_ >= 0) linenum = ws_line_;
+    if (ws_line_ >= 0) {
+      linenum = ws_line_;
+      line_tags_++;
+    }
     return;
   }
   int from = srcofs, line = -1;
@@ -118,6 +153,7 @@ void HCCompiler::ParseWhitespace() {
                                            (uint32_t)s[i + 3] << 24);
       i += 4;
       line = linenum;
+      line_tags_++;
     } else if (c == 1) {
       int n = 0;
       for (i++; i < srclen_ && s[i]; i++)
@@ -125,6 +161,8 @@ void HCCompiler::ParseWhitespace() {
       curfile[n] = 0;
       i++;
       file = true;
+      file_tags_++;
+      curfile_gen_++;
     } else {
       break;
     }
@@ -148,10 +186,10 @@ void HCCompiler::claim_token() {
 
 void HCCompiler::SetToken(int start, int n) {
   claim_token();
-  if (start >= 0 && start + n <= srclen_) {
-    // Tokens are short; a plain loop beats a library call here.
-    const unsigned char* from = src_ + start;
-    for (int i = 0; i < n; i++) token[i] = (char)from[i];
+  if (start >= 0 && start + 16 <= srclen_ && n <= 16) {
+    memcpy(token, src_ + start, 16);  // most tokens are short: a fixed copy, the NUL below cuts it
+  } else if (start >= 0 && start + n <= srclen_) {
+    memcpy(token, src_ + start, (size_t)n);
   } else {
     for (int i = 0; i < n; i++) token[i] = (char)at(start + i);
   }
@@ -161,11 +199,15 @@ void HCCompiler::SetToken(int start, int n) {
 void HCCompiler::ParseIdentifier() {
   int start = srcofs;
   bool odd = false;  // a $ or ' in the run
-  for (;; srcofs++) {
-    unsigned char c = at(srcofs);
-    if (chr_table[c] == lxIDENT) continue;
-    if (chr_table[c] != lxNUMBER) break;
-    odd = odd || c == '$' || c == '\'';
+  if (start >= 0) {
+    int i = start;
+    for (; i < srclen_; i++) {
+      unsigned char c = src_[i];
+      if (chr_table[c] == lxIDENT) continue;
+      if (chr_table[c] != lxNUMBER) break;
+      odd = odd || c == '$' || c == '\'';
+    }
+    srcofs = i;
   }
   int n = srcofs - start;
   if (n == 0)
@@ -306,7 +348,45 @@ void HCCompiler::ParsePunc() {
   srcofs += n;
 }
 
+// The common tokens, a name of letters, digits and _ or a decimal number of plain digits,
+// read straight into `to` at srcofs (which holds the token's first byte). False, with nothing
+// changed, for everything else, which the careful readers take (and whose errors they raise).
+inline bool HCCompiler::FastWord(char* to, int& value) {
+  const unsigned char* s = src_ + srcofs;
+  const unsigned char* end = src_ + srclen_;
+  const unsigned char* p = s;
+  if (kWord.cls[*s] == 1) {
+    while (p < end && kWord.name[*p]) p++;
+    value = 0;
+  } else {
+    long long v = 0;
+    for (; p < end && kWord.cls[*p] == 2; p++) {
+      v = v * 10 + (*p - '0');
+      if (v > INT_MAX) v = INT_MAX;
+    }
+    value = (int)v;
+  }
+  int n = (int)(p - s);
+  if (p < end && kWord.cls[*p] == 3) return false;
+  if (n <= 16 && srcofs + 16 <= srclen_)
+    memcpy(to, s, 16);  // a fixed copy; the NUL cuts it
+  else if (n <= kMaxToken)
+    memcpy(to, s, (size_t)n);
+  else
+    return false;
+  to[n] = 0;
+  srcofs += n;
+  return true;
+}
+
 void HCCompiler::GetToken() {
+  if (TakeKept()) {
+    token = cache_text_;
+    token_value = cache_value_;
+    srcofs = cache_end_;
+    return;
+  }
+  int from = srcofs;
   SkipBlank();
   token_value = 0;
   int start = srcofs;
@@ -316,7 +396,19 @@ void HCCompiler::GetToken() {
     srcofs = cache_end_;
     return;
   }
-  switch (chr_table[at(srcofs)]) {
+  unsigned char first = at(srcofs);
+  if (kWord.cls[first] == 1 || kWord.cls[first] == 2) {
+    claim_token();
+    if (FastWord(token, token_value)) {
+      cache_text_ = token;
+      cache_value_ = token_value;
+      KeepFrom(from, start);
+      cache_at_ = start;
+      cache_end_ = srcofs;
+      return;
+    }
+  }
+  switch (chr_table[first]) {
     case lxNUMBER: ParseNumber(); break;
     case lxIDENT: ParseIdentifier(); break;
     default: {
@@ -332,6 +424,7 @@ void HCCompiler::GetToken() {
   }
   cache_text_ = token;
   cache_value_ = token_value;
+  KeepFrom(from, start);
   cache_at_ = start;
   cache_end_ = srcofs;
 }
@@ -342,6 +435,13 @@ void HCCompiler::GetToken(int n) {
 
 void HCCompiler::GetIdentifierToken() {
   ParseWhitespace();
+  // A name of letters, digits and _ reads as FastWord reads it; anything else (a name that
+  // starts with a digit, say) the careful way. The token's value stays as it was.
+  if (srcofs >= 0 && srcofs < srclen_ && kWord.cls[src_[srcofs]] == 1) {
+    claim_token();
+    int value;
+    if (FastWord(token, value)) return;
+  }
   ParseIdentifier();
 }
 
@@ -359,10 +459,24 @@ const char* HCCompiler::PeekUncached(int save) {
     CopyPunc(other, p);
     cache_text_ = other;
     cache_value_ = 0;
+    KeepFrom(save, srcofs);
     cache_at_ = srcofs;
     cache_end_ = srcofs + n;
     srcofs = save;
     return other;
+  }
+  if (kWord.cls[c] == 1 || kWord.cls[c] == 2) {
+    int value;
+    int at_start = srcofs;
+    if (FastWord(other, value)) {
+      cache_text_ = other;
+      cache_value_ = value;
+      KeepFrom(save, at_start);
+      cache_at_ = at_start;
+      cache_end_ = srcofs;
+      srcofs = save;
+      return other;
+    }
   }
   // Read into the other buffer, which then holds the kept token, and keep the current one.
   char* current = token;
@@ -385,6 +499,9 @@ enum : unsigned char { skNONE, skBLANK, skFILE, skLINE, skEND, skNAME, skDIGIT, 
 
 struct SkipTable {
   unsigned char cls[256];
+  // Blanks 1, punctuation, name and digit bytes 2: the bytes of runs that hold no brace,
+  // quote, tag or token that may fail.
+  unsigned char plain[256];
   SkipTable() {
     for (int c = 0; c < 256; c++) cls[c] = skNONE;
     for (int c = 3; c <= 32; c++) cls[c] = skBLANK;
@@ -399,6 +516,8 @@ struct SkipTable {
     cls['"'] = skQUOTE;
     cls['{'] = skOPEN;
     cls['}'] = skCLOSE;
+    for (int c = 0; c < 256; c++)
+      plain[c] = cls[c] == skBLANK ? 1 : cls[c] == skPUNC || cls[c] == skNAME || cls[c] == skDIGIT ? 2 : 0;
   }
 };
 
@@ -413,14 +532,39 @@ void HCCompiler::SkipBrackets() {
   // a two-character token a byte at a time comes to the same, as none holds a brace or a
   // quote. The open blocks are a list rather than a recursion, so that no nesting depth
   // can exhaust the stack; the innermost one is reported.
-  std::vector<std::pair<std::string, int>> open{{curfile, linenum}};
+  std::vector<std::pair<std::string, int>>& open = open_blocks_;  // kept, so that it is not made each time
+  open.clear();
+  open.push_back({curfile, linenum});
   // A byte that starts no token (a stray backslash) and the end of the stream both read the
   // last token again, so what that token was decides what they do: after a } the block ends,
   // after a { another one opens, after a quote raw text is skipped up to the next quote.
   char last = TokenIs("}") ? '}' : TokenIs("{") ? '{' : TokenIs("\"") ? '"' : 0;
   const unsigned char* s = src_;
   int i = srcofs;
+  int careful_to = -1;  // up to here each token is taken on its own (see below)
   for (;;) {
+    if (i > careful_to && i >= 0 && i < srclen_ && kSkip.plain[s[i]]) {
+      // A run of plain bytes is passed in one go. Read token by token it ends the same way,
+      // with the last token something other than a brace or a quote when the run held more
+      // than blanks, unless the byte after it starts a token that may fail ($ or ') or a
+      // name in it may be too long: then the run is read token by token after all.
+      int from = i;
+      const unsigned char* p = s + i;
+      const unsigned char* end = s + srclen_;
+      // Four bytes a round while there are four: the bound is tested once for them.
+      while (end - p >= 4 && kSkip.plain[p[0]] && kSkip.plain[p[1]] && kSkip.plain[p[2]] && kSkip.plain[p[3]]) p += 4;
+      while (p < end && kSkip.plain[*p]) p++;
+      i = (int)(p - s);
+      if ((i < srclen_ && kSkip.cls[s[i]] == skHARD) || i - from > kMaxToken) {
+        careful_to = i;
+        i = from;
+      } else {
+        // Only what comes after a brace or a quote asks whether the run held more than blanks.
+        for (int k = from; last && k < i; k++)
+          if (kSkip.plain[s[k]] == 2) last = 0;
+        continue;
+      }
+    }
     unsigned char c = i >= 0 && i < srclen_ ? s[i] : 0;
     switch (kSkip.cls[c]) {
       case skBLANK:
@@ -439,8 +583,18 @@ void HCCompiler::SkipBrackets() {
           i = srcofs;
         }
         break;
-      case skFILE:
       case skLINE:
+        // A line tag sets the line, as ParseWhitespace would (its cache of the stretch is of
+        // no use here: the skipping never comes back).
+        if (i + 5 <= srclen_) {
+          linenum = (int)((uint32_t)s[i + 1] | (uint32_t)s[i + 2] << 8 | (uint32_t)s[i + 3] << 16 |
+                          (uint32_t)s[i + 4] << 24);
+          line_tags_++;
+          i += 5;
+          break;
+        }
+        [[fallthrough]];
+      case skFILE:
         srcofs = i;
         ParseWhitespace();
         i = srcofs;
@@ -547,6 +701,7 @@ bool HCCompiler::SkipToToken(unsigned char target) {
     srcofs = save;
     linenum = save_line;
     snprintf(curfile, sizeof curfile, "%s", save_file.c_str());
+    curfile_gen_++;
     return false;
   }
   srcofs = i + 1;
@@ -556,8 +711,6 @@ bool HCCompiler::SkipToToken(unsigned char target) {
   token_value = 0;
   return true;
 }
-
-bool HCCompiler::NextIs(const char* text) { return streq(Peek(), text); }
 
 bool HCCompiler::NextIs(int n, const char* text) {
   int save = srcofs;
@@ -570,11 +723,8 @@ bool HCCompiler::NextIs(int n, const char* text) {
   return r;
 }
 
-bool HCCompiler::Expect(const char* text) {
-  GetToken();
-  if (!TokenIs(text))
-    raise("%s(%d): Expecting \"%s\", but got \"%s\" instead", curfile, linenum, text, token);
-  return true;
+void HCCompiler::ExpectFailed(const char* text) {
+  raise("%s(%d): Expecting \"%s\", but got \"%s\" instead", curfile, linenum, text, token);
 }
 
 }  // namespace h3

@@ -9,17 +9,19 @@ inline unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (uns
 
 }  // namespace
 
-uint32_t NameIndex::Hash(const char* name) {
+uint32_t NameIndex::Hash(const char* name, int* length) {
   uint32_t h = 2166136261u;
-  for (const unsigned char* p = (const unsigned char*)name; *p; p++) h = (h ^ Lower(*p)) * 16777619u;
+  const unsigned char* p = (const unsigned char*)name;
+  for (; *p; p++) h = (h ^ Lower(*p)) * 16777619u;
+  if (length) *length = (int)(p - (const unsigned char*)name);
   return h;
 }
 
-bool NameIndex::Same(const std::string& lowered, const char* name) {
-  size_t i = 0;
-  for (; name[i]; i++)
-    if (i >= lowered.size() || (unsigned char)lowered[i] != Lower((unsigned char)name[i])) return false;
-  return i == lowered.size();
+bool NameIndex::Same(const Slot& s, const char* name) const {
+  const unsigned char* k = (const unsigned char*)keys_.data() + s.key;
+  for (; *name; name++, k++)
+    if (*k != Lower((unsigned char)*name)) return false;  // the key's NUL differs from any byte here
+  return *k == 0;
 }
 
 int NameIndex::find(const Key& key) const {
@@ -30,12 +32,13 @@ int NameIndex::find(const Key& key) const {
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.pos < 0) return -1;
-    if (s.hash == h && Same(s.key, name)) return s.pos;
+    if (s.hash == h && Same(s, name)) return s.pos;
   }
 }
 
 void NameIndex::clear() {
   slots_.clear();
+  keys_.clear();
   count_ = 0;
 }
 
@@ -48,7 +51,7 @@ void NameIndex::grow() {
     if (s.pos < 0) continue;
     size_t i = s.hash & mask;
     while (slots_[i].pos >= 0) i = (i + 1) & mask;
-    slots_[i] = std::move(s);
+    slots_[i] = s;
   }
 }
 
@@ -59,14 +62,15 @@ void NameIndex::insert(const char* name, int pos, bool replace) {
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.pos < 0) {
-      s.key.clear();
-      for (const unsigned char* p = (const unsigned char*)name; *p; p++) s.key += (char)Lower(*p);
+      s.key = (uint32_t)keys_.size();
+      for (const unsigned char* p = (const unsigned char*)name; *p; p++) keys_ += (char)Lower(*p);
+      keys_ += '\0';
       s.hash = h;
       s.pos = pos;
       count_++;
       return;
     }
-    if (s.hash == h && Same(s.key, name)) {
+    if (s.hash == h && Same(s, name)) {
       if (replace) s.pos = pos;
       return;
     }
@@ -78,6 +82,7 @@ void NameIndex::insert(const char* name, int pos, bool replace) {
 namespace h3 {
 
 Symbol& SymbolIndex::entry(const char* name) {
+  version_++;  // the caller changes the entry
   int i = index_.find(name);
   if (i < 0) {
     i = (int)symbols_.size();
@@ -88,6 +93,7 @@ Symbol& SymbolIndex::entry(const char* name) {
 }
 
 void SymbolIndex::forget_globals() {
+  version_++;
   for (Symbol& s : symbols_) s.gint = s.gstring = -1;
 }
 

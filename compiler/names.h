@@ -14,8 +14,9 @@ class NameIndex {
  public:
   // A name with its hash, for looking it up in several tables.
   struct Key {
-    explicit Key(const char* n) : name(n), hash(Hash(n)) {}
+    explicit Key(const char* n) : name(n), hash(Hash(n, &length)) {}
     const char* name;
+    int length = 0;
     uint32_t hash;
   };
 
@@ -29,16 +30,18 @@ class NameIndex {
   bool empty() const { return count_ == 0; }
 
  private:
+  // 12 bytes a slot: the keys themselves, lowered, lie one after another in keys_.
   struct Slot {
-    std::string key;  // lowered
     uint32_t hash = 0;
-    int pos = -1;     // -1: empty
+    int pos = -1;      // -1: empty
+    uint32_t key = 0;  // where the lowered key starts in keys_
   };
-  static uint32_t Hash(const char* name);
-  static bool Same(const std::string& lowered, const char* name);
+  static uint32_t Hash(const char* name, int* length = nullptr);
+  bool Same(const Slot& s, const char* name) const;
   void insert(const char* name, int pos, bool replace);
   void grow();
   std::vector<Slot> slots_;
+  std::string keys_;  // every key with its NUL
   int count_ = 0;
 };
 
@@ -62,10 +65,12 @@ class SymbolIndex {
   const Symbol* find(const char* name) const { return find(NameIndex::Key(name)); }
   Symbol& entry(const char* name);  // made when missing
   void forget_globals();            // every gint and gstring back to -1
+  unsigned version() const { return version_; }  // changes whenever an entry may have
 
  private:
   NameIndex index_;
   std::vector<Symbol> symbols_;
+  unsigned version_ = 0;
 };
 
 }  // namespace h3

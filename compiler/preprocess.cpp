@@ -35,40 +35,39 @@ bool IsEscapePair(const char* p) {
   return false;
 }
 
-bool ReadSource(const char* name, std::vector<char>& buf) {
+// The text of a source file and two NULs, which end it whatever comes last (a NUL in the file
+// ends it early as well).
+struct SourceText {
+  std::unique_ptr<char[]> bytes;
+  const char* data() const { return bytes.get(); }
+};
+
+bool ReadSource(const char* name, SourceText& text) {
   VFILE* f = vopen(name);
   if (!f) return false;
-  int n = filesize(f);
-  if (n < 0) n = 0;
-  buf.assign((size_t)n + 2, 0);  // two NULs after the text end it whatever comes last
-  int got = vread(buf.data(), n, f);
-  if (got < n) buf[got < 0 ? 0 : got] = 0;
+  // Most sources are included files of a few kilobytes: a first read tells their size. Only
+  // a longer file is measured for the rest, which spares the system calls of measuring.
+  const int kFirst = 64 << 10;
+  text.bytes.reset(new char[kFirst + 2]);
+  int got = vread(text.bytes.get(), kFirst, f);
+  if (got < 0) got = 0;
+  if (got == kFirst) {
+    int n = filesize(f);
+    if (n < 0) n = 0;
+    if (n <= kFirst) {
+      got = n;  // no more than the file is said to hold
+    } else {
+      std::unique_ptr<char[]> all(new char[(size_t)n + 2]);
+      memcpy(all.get(), text.bytes.get(), (size_t)kFirst);
+      int more = vread(all.get() + kFirst, n - kFirst, f);
+      got = kFirst + (more < 0 ? 0 : more);
+      text.bytes = std::move(all);
+    }
+  }
+  text.bytes[got] = text.bytes[got + 1] = 0;
   vclose(f);
   return true;
 }
-
-// The finished stream as a code block: its length, then its bytes.
-class StreamSource : public ByteSource {
- public:
-  StreamSource(const unsigned char* text, size_t size) : text_(text), size_((int)size) {
-    for (int i = 0; i < 4; i++) head_[i] = (char)((uint32_t)size >> (8 * i));
-  }
-  int read(void* dst, int n) override {
-    int done = 0;
-    for (; done < n && at_ < 4; done++) ((char*)dst)[done] = head_[at_++];
-    int left = size_ - (at_ - 4);
-    int take = n - done < left ? n - done : left;
-    if (take > 0) memcpy((char*)dst + done, text_ + (at_ - 4), (size_t)take);
-    at_ += take;
-    return done + take;
-  }
-
- private:
-  const unsigned char* text_;
-  int size_;
-  char head_[4];
-  int at_ = 0;
-};
 
 }  // namespace
 
@@ -83,6 +82,10 @@ void HCCompiler::Init_pptbl() {
   pptbl['"'] = ppQUOTE;
   pptbl['#'] = ppDIRECTIVE;
   pptbl['\n'] = ppLF;
+  for (int c = 0; c < 256; c++) {
+    pp_plain_[c] = (pptbl[c] == ppPUNC && c != '/') || (pptbl[c] == ppCOPY && c != '\'');
+    pp_word_[c] = pptbl[c] == ppCOPY || pptbl[c] == ppIDENT;
+  }
 }
 
 int HCCompiler::zstrcmp(const char* a, const char* b) { return strcmp(a, b) == 0 ? 0 : -1; }
@@ -93,32 +96,16 @@ void HCCompiler::stripdefinevalue(std::string& text) {
   if (cut != std::string::npos) text.resize(cut);
 }
 
-// The stream is built in a buffer of its own and handed to `source` whole at the end.
-unsigned char* HCCompiler::pp_room(int n) {
-  if ((long long)pp_len_ + n > kMaxSourceBytes)
+// The stream is written straight into `source`, whose bytes grow without being copied.
+inline unsigned char* HCCompiler::pp_room(int n) {
+  if ((long long)source.length() + n > kMaxSourceBytes)
     raise("%s(%d) : fatal error: the preprocessed source is larger than %d bytes", pp_file_.c_str(),
           pp_line_, kMaxSourceBytes);
-  if (pp_len_ + (size_t)n > pp_cap_) {
-    // Grown without clearing: every byte below pp_len_ is written before it is read.
-    size_t cap = (pp_len_ + (size_t)n) * 2;
-    std::unique_ptr<unsigned char[]> bigger(new unsigned char[cap]);
-    if (pp_len_) memcpy(bigger.get(), pp_buf_.get(), pp_len_);
-    pp_buf_ = std::move(bigger);
-    pp_cap_ = cap;
-  }
-  unsigned char* at = pp_buf_.get() + pp_len_;
-  pp_len_ += (size_t)n;
-  return at;
+  return source.Extend(n);
 }
 
-void HCCompiler::pp_emit(const void* bytes, int n) {
-  unsigned char* to = pp_room(n);
-  const unsigned char* from = (const unsigned char*)bytes;
-  if (n <= 16) {
-    for (int i = 0; i < n; i++) to[i] = from[i];
-  } else {
-    memcpy(to, from, (size_t)n);
-  }
+inline void HCCompiler::pp_emit(const void* bytes, int n) {
+  memcpy(pp_room(n), bytes, (size_t)n);
 }
 
 void HCCompiler::AddDefine(const char* name, const char* value) {
@@ -149,14 +136,15 @@ bool HCCompiler::PreProcess(const char* name) {
   total_lines = 0;
   include_stack.clear();
   source.clear();
-  pp_len_ = 0;
   preprocessing_ = true;
-  Process(name);
+  try {
+    Process(name);
+  } catch (...) {
+    source.clear();  // a failed compilation leaves no stream behind
+    throw;
+  }
   preprocessing_ = false;
-  StreamSource stream(pp_buf_.get(), pp_len_);
-  source.LoadChunk(stream);
-  pp_buf_.reset();
-  pp_len_ = pp_cap_ = 0;
+  source.Fit();
   bind_source();
   return true;
 }
@@ -166,7 +154,7 @@ bool HCCompiler::Process(const char* name) {
     if (zstrcmp(s.c_str(), name) == 0) raise("preprocessor step: circular dependencies on %s", name);
   include_stack.push_back(name);
   if (compiling_system) AddSourceFile(name);
-  std::vector<char> buf;
+  SourceText buf;
   if (!ReadSource(name, buf)) {
     include_stack.pop_back();
     raise("preprocess step: could not open %s", name);
@@ -187,6 +175,23 @@ bool HCCompiler::Process(const char* name) {
     if (upto > run) pp_emit(run, (int)(upto - run));
   };
   for (;;) {
+    // Punctuation, digits, single blanks and the names no macro begins like go out as they
+    // are: passed over in a tight loop.
+    for (;;) {
+      unsigned char b = (unsigned char)*p;
+      if (pp_plain_[b] || (b == ' ' && pptbl[(unsigned char)p[1]] != ppBLANK)) {
+        p++;
+      } else if (pptbl[b] == ppIDENT && macro_lengths_[b] == 0) {
+        const char* word = p;
+        while (pp_word_[(unsigned char)*p]) p++;
+        if (p - word > kMaxIdentifier) {
+          p = word;  // the identifier case below raises the error
+          break;
+        }
+      } else {
+        break;
+      }
+    }
     unsigned char c = (unsigned char)*p;
     if (c == 0) break;
     switch (pptbl[c]) {
@@ -244,7 +249,7 @@ bool HCCompiler::Process(const char* name) {
       }
       case ppIDENT: {
         const char* start = p;
-        while (pptbl[(unsigned char)*p] >= ppCOPY && pptbl[(unsigned char)*p] <= ppIDENT) p++;
+        while (pp_word_[(unsigned char)*p]) p++;
         int n = (int)(p - start);
         if (n > kMaxIdentifier)
           raise("%s(%d) : error: identifier is longer than %d characters", pp_file_.c_str(), pp_line_, kMaxIdentifier);

@@ -20,10 +20,20 @@ constexpr int kMaxCodeBytes = 16 << 20;
 
 void HCCompiler::record_line(int offset) {
   if (!lines_ || in_initializers_) return;
-  if (step_line_)
+  if (step_line_) {
     lines_->add(offset, step_file_.c_str(), step_line_);
-  else
-    lines_->add(offset, curfile, linenum);
+    return;
+  }
+  // Statements follow one another in one file: its name is looked up once for all of them.
+  if (file_map_ != lines_ || file_gen_ != curfile_gen_ || file_at_ < 0) {
+    file_at_ = lines_->here(curfile, 0).file;
+    file_map_ = lines_;
+    file_gen_ = curfile_gen_;
+  }
+  SourceMap::Location at;
+  at.file = file_at_;
+  at.line = linenum;
+  lines_->add(offset, at);
 }
 
 void HCCompiler::CompileFunction() {
@@ -43,13 +53,14 @@ void HCCompiler::CompileFunction() {
   current_return_type = f->returntype;
   f->codeofs = output.curpos();
   f->drop_locals_from(f->numargs);
+  NoteLocals(0);
   if (lines_) lines_->add(f->codeofs, name_file.c_str(), name_line);
   for (;;) {
     if (NextIs("}")) {
       GetToken();
       output.EmitC(opRETURN);
       f->codeend = output.curpos();
-      vprint("Finished compiling function %s\n", f->name);
+      vprint("Finished compiling function %s\n", f->name());
       current_function = nullptr;
       return;
     }
@@ -68,11 +79,16 @@ void HCCompiler::DeclareLocals() {
     for (;;) {
       GetToken();
       CheckNameDup(token);
-      for (int i = 0; i < f->numlocals; i++)
-        if (streq(f->localname(i), token)) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
+      if (f->find_local(token) >= 0) raise("%s(%d) : error: '%s' : redefinition", curfile, linenum, token);
       if (f->numlocals >= MAX_LOCALS)
-        raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name, MAX_LOCALS);
+        raise("%s(%d): %s has more than %d local variables", curfile, linenum, f->name(), MAX_LOCALS);
       f->add_local(is_int ? typeINT : typeSTRING, token);
+      // A name CheckNameDup let through is hidden by nothing, when it looked at every
+      // function of the cores that CheckIdentifier searches.
+      if (first_new_function == 0 && !own_core_only && locals_of_ == f && (int)local_hidden_.size() == f->numlocals - 1)
+        local_hidden_.push_back(false);
+      else
+        NoteLocals(f->numlocals - 1);
       if (NextIs("=")) {
         record_line(output.curpos());
         std::string name = token;
@@ -187,19 +203,22 @@ void HCCompiler::HandleAssign(const char* name) {
   if (type == 11 && !(access & 1) && !TokenIs("="))
     raise("%s(%d): plugin variable %s is not readable!", curfile, linenum, name);
   // Every operator is accepted for strings; the interpreter refuses all but asgSET there.
-  if (TokenIs("++")) {
+  // The operators are punctuation, which has no case: the text itself is compared.
+  char op0 = token[0], op1 = op0 ? token[1] : 0;
+  bool two = op1 && !token[2];
+  if (two && op0 == '+' && op1 == '+') {
     output.EmitC(asgINC);
     return;
   }
-  if (TokenIs("--")) {
+  if (two && op0 == '-' && op1 == '-') {
     output.EmitC(asgDEC);
     return;
   }
-  if (TokenIs("+="))
+  if (two && op0 == '+' && op1 == '=')
     output.EmitC(asgADD);
-  else if (TokenIs("-="))
+  else if (two && op0 == '-' && op1 == '=')
     output.EmitC(asgSUB);
-  else if (TokenIs("="))
+  else if (op0 == '=' && !op1)
     output.EmitC(asgSET);
   else
     raise("%s(%d) Unknown variable assignment operator: %s", curfile, linenum, token);
@@ -372,7 +391,7 @@ void HCCompiler::HandleSwitch() {
 void HCCompiler::CompileGlobalInitializers() {
   vprint("Compiling syshc_global_initializers ->>>>\n");
   std::unique_ptr<script_function> f(new script_function());
-  SetName(f->name, "syshc_global_initializers");
+  f->set_name("syshc_global_initializers");
   f->returntype = typeVOID;
   f->core = 0;
   f->codeofs = output.curpos();
@@ -435,6 +454,8 @@ void HCCompiler::CompileOtherPass(const Chunk* existing) {
 void HCCompiler::CompileFunctions() {
   ParseWhitespace();
   while (at(srcofs) != 0) {
+    // Nothing before the declaration at hand is read again: the stream behind it goes.
+    source.Discard(srcofs);
     // type, name, parenthesis
     if (NextIs(3, "("))
       CompileFunction();

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <string>
 
+// Weak, so that a program that links no SDL (the script checker) needs none for err; in
+// every program that starts SDL the reference is bound as usual.
+#pragma weak SDL_Quit
+
 namespace h3 {
 
 bool log_on = false;
@@ -91,7 +95,7 @@ void err_ThrowHandler(const char* message) { throw FatalError(message); }
     fflush(stderr);
   }
   if (fatal_handler) fatal_handler(msg);
-  SDL_Quit();
+  if (SDL_Quit) SDL_Quit();
   // exec replaces the process without flushing stdio: write out every open stream (the
   // scripts' files among them) so nothing a game wrote is lost.
   fflush(nullptr);

@@ -4,18 +4,11 @@
 
 #include <SDL.h>
 #include <cstdlib>
-#include <ctime>
 
 #include "core/log.h"
 
 namespace h3 {
 
-int gamerate = 100;
-
-std::atomic<int> systemtime{0};
-std::atomic<int> hctimer{0};
-std::atomic<int> hooktimer{0};
-std::atomic<bool> engine_paused{false};
 xTimer* systimer = nullptr;
 int timer_fixed_ticks = 0;
 std::atomic<Clock> timer_clock{Clock::kTimer};
@@ -23,10 +16,6 @@ void (*timer_SleepHook)(int ms) = nullptr;
 
 // Real ticks counted while the clock is held, until a page flip or Sleep takes them.
 static std::atomic<int> real_ticks{0};
-
-static bool calendar_set = false;
-static int64_t calendar_start = 0;
-static int calendar_offset = 0;
 
 static Uint32 sdl_timer_thunk(Uint32 interval, void* param) {
   auto* callback = reinterpret_cast<xTimer::Callback>(param);
@@ -117,23 +106,6 @@ void timer_AdvanceFrame() {
   if (timer_fixed_ticks) advance_ticks(timer_fixed_ticks);
 }
 
-void timer_SetCalendar(int64_t start, int utc_offset) {
-  calendar_set = true;
-  calendar_start = start;
-  calendar_offset = utc_offset;
-}
-
-int timer_LocalUtcOffset() {
-  time_t t = time(nullptr);
-  struct tm local;
-  localtime_r(&t, &local);
-  return (int)local.tm_gmtoff;
-}
-
-static int64_t calendar_now() { return calendar_start + systemtime / (gamerate > 0 ? gamerate : 100); }
-
-int timeGetTime() { return calendar_set ? (int)calendar_now() : (int)time(nullptr); }
-
 void Sleep(int ms) {
   if (timer_SleepHook) {
     timer_SleepHook(ms);
@@ -145,25 +117,5 @@ void Sleep(int ms) {
   }
   SDL_Delay(ms < 0 ? 0 : ms);
 }
-
-static struct tm local_now() {
-  struct tm out;
-  if (calendar_set) {
-    time_t t = (time_t)(calendar_now() + calendar_offset);
-    gmtime_r(&t, &out);
-    return out;
-  }
-  time_t t = time(nullptr);
-  localtime_r(&t, &out);
-  return out;
-}
-
-int getYear() { return local_now().tm_year + 1900; }
-int getMonth() { return local_now().tm_mon; }
-int getDay() { return local_now().tm_yday; }
-int getDayOfWeek() { return local_now().tm_wday; }
-int getHour() { return local_now().tm_hour; }
-int getMinute() { return local_now().tm_min; }
-int getSecond() { return local_now().tm_sec; }
 
 }  // namespace h3

@@ -131,7 +131,7 @@ struct Checker {
       CompileProblem("system.hc", cc.errmsg);
       return;
     }
-    for (int i = 0; i < cc.functions[0].size(); i++) system_functions.insert(Lower(cc.functions[0][i]->name));
+    for (int i = 0; i < cc.functions[0].size(); i++) system_functions.insert(Lower(cc.functions[0][i]->name()));
     functions_known = true;
   }
 
