@@ -430,7 +430,7 @@ class HCCompiler : public CodeListener {
     int type, subtype, index, dims, core;
   };
   static constexpr int kFound = 256;
-  Found found_[kFound];
+  std::vector<Found> found_;  // kFound of them once used (compilers also live on stacks)
   unsigned found_stamp_[5] = {~0u, 0, 0, 0, 0};
   unsigned cores_gen_ = 0;  // changes whenever the cores searched are set
   Found* FoundEntry(const NameIndex::Key& key);

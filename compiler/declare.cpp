@@ -180,8 +180,8 @@ HCCompiler::Found* HCCompiler::FoundEntry(const NameIndex::Key& key) {
   if (key.length >= (int)sizeof found_[0].lowered) return nullptr;
   unsigned stamp[5] = {symbols_.version(), functions[0].version(), functions[1].version(), functions[2].version(),
                        cores_gen_};
-  if (memcmp(stamp, found_stamp_, sizeof stamp) != 0) {
-    for (Found& f : found_) f.length = -1;
+  if (memcmp(stamp, found_stamp_, sizeof stamp) != 0 || found_.empty()) {
+    found_.assign(kFound, Found());
     memcpy(found_stamp_, stamp, sizeof stamp);
   }
   return &found_[key.hash & (kFound - 1)];
