@@ -332,19 +332,5 @@ int Info(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  InitEngine32();
-  std::string cmd = argv[1];
-  try {
-    if (cmd == "build") return Build(argc - 2, argv + 2);
-    if (cmd == "dump") return Dump(argc - 2, argv + 2);
-    if (cmd == "info") return Info(argc - 2, argv + 2);
-  } catch (const ToolError& e) {
-    fprintf(stderr, "%s\n", e.what());
-    return 1;
-  } catch (const h3::FatalError& e) {
-    fprintf(stderr, "h3chr: %s\n", e.what());
-    return 1;
-  }
-  return Usage();
+  return RunTool("h3chr", argc, argv, {{"build", Build}, {"dump", Dump}, {"info", Info}}, Usage);
 }

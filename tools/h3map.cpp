@@ -256,19 +256,5 @@ int Render(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  InitEngine32();
-  std::string cmd = argv[1];
-  try {
-    if (cmd == "import") return Import(argc - 2, argv + 2);
-    if (cmd == "check") return Check(argc - 2, argv + 2);
-    if (cmd == "render") return Render(argc - 2, argv + 2);
-  } catch (const ToolError& e) {
-    fprintf(stderr, "%s\n", e.what());
-    return 1;
-  } catch (const h3::FatalError& e) {
-    fprintf(stderr, "h3map: %s\n", e.what());
-    return 1;
-  }
-  return Usage();
+  return RunTool("h3map", argc, argv, {{"import", Import}, {"check", Check}, {"render", Render}}, Usage);
 }

@@ -172,6 +172,23 @@ void InitEngine32() {
   h3::dd_RegisterBlitters();
 }
 
+int RunTool(const char* tool, int argc, char** argv, const std::vector<ToolCommand>& commands, int (*usage)()) {
+  if (argc < 2) return usage();
+  InitEngine32();
+  std::string cmd = argv[1];
+  try {
+    for (const ToolCommand& c : commands)
+      if (cmd == c.name) return c.run(argc - 2, argv + 2);
+  } catch (const ToolError& e) {
+    fprintf(stderr, "%s\n", e.what());
+    return 1;
+  } catch (const h3::FatalError& e) {
+    fprintf(stderr, "%s: %s\n", tool, e.what());
+    return 1;
+  }
+  return usage();
+}
+
 std::string RelativePath(const std::string& path, const std::string& base) {
   std::error_code ec;
   fs::path abs = fs::weakly_canonical(fs::absolute(path, ec), ec);

@@ -90,6 +90,16 @@ auto EngineCall(const std::string& prefix, F f) -> decltype(f()) {
 // (0x00RRGGBB) and fatal errors throw h3::FatalError instead of ending the process.
 void InitEngine32();
 
+// One sub-command of a tool: its name and what runs it with the arguments after it.
+struct ToolCommand {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+
+// A tool's main: sets the engine up, runs the command named by argv[1] and turns a refusal
+// into one line on standard error and exit status 1; no or an unknown command runs usage.
+int RunTool(const char* tool, int argc, char** argv, const std::vector<ToolCommand>& commands, int (*usage)());
+
 // `path` relative to the folder `base`, with '/' separators (absolute when it cannot be).
 std::string RelativePath(const std::string& path, const std::string& base);
 
