@@ -589,8 +589,10 @@ class Importer {
   // (Tiled anchors them there), any other by its position.
   void ObjectCell(const TiledObject& o, const std::string& what, int& cx, int& cy) const {
     double y = o.shape == TiledObject::tile ? o.y - 1 : o.y;
-    cx = (int)std::floor(o.x / 16);
-    cy = (int)std::floor(y / 16);
+    // Positions beyond the int range are outside any map: clamp before converting.
+    auto cell = [](double p) { return (int)std::max(-1.0, std::min(std::floor(p / 16), 1e9)); };
+    cx = cell(o.x);
+    cy = cell(y);
     if (cx < 0 || cy < 0 || cx >= W_ || cy >= H_) Refuse(what + " lies outside the map, at cell " + Cell(cx, cy));
   }
 
