@@ -313,7 +313,7 @@ class HCCompiler : public CodeListener {
   bool preprocessing_ = false;
 
   // Lexer
-  unsigned char at(int ofs) const { return ofs >= 0 && ofs < srclen_ ? src_[ofs] : 0; }
+  unsigned char at(int ofs) const { return (unsigned)ofs < (unsigned)srclen_ ? src_[ofs] : 0; }  // srclen_ >= 0
   bool AtEnd();
   // ParseWhitespace for the common cases inline: nothing, or one space, before the token.
   void SkipBlank() {

@@ -112,13 +112,21 @@ void vfile_UnmountAll() {
   filesmounted = 0;
 }
 
-bool Exist(const char* path) {
+// The file at path opened for reading when it is one that can be read (not a folder); null
+// otherwise.
+static FILE* OpenReadable(const char* path) {
   FILE* f = fopen(path, "rb");
-  if (!f) return false;
+  if (!f) return nullptr;
   struct stat st;
-  bool regular = fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (fstat(fileno(f), &st) == 0 && !S_ISDIR(st.st_mode)) return f;
   fclose(f);
-  return regular;
+  return nullptr;
+}
+
+bool Exist(const char* path) {
+  FILE* f = OpenReadable(path);
+  if (f) fclose(f);
+  return f != nullptr;
 }
 
 // A pack member is found whatever its name; a plain file only inside the game folder. A
@@ -126,7 +134,9 @@ bool Exist(const char* path) {
 VFILE* vopen(const char* path) {
   std::string name = slashed(path);
   const char* refusal = sandbox_Refusal(name.c_str());
-  bool plain = !refusal && Exist(name.c_str());
+  // Opened once: the plain file is both the test of whether it exists and the file read.
+  FILE* file = refusal ? nullptr : OpenReadable(name.c_str());
+  bool plain = file != nullptr;
   int found = -1, index = 0;
   for (int p = filesmounted - 1; p >= 0 && found < 0; p--)
     for (size_t i = 0; i < pack[p].entries.size(); i++)
@@ -136,6 +146,7 @@ VFILE* vopen(const char* path) {
         break;
       }
   if (found >= 0 && !(plain && pack[found].entries[index].override_flag)) {
+    if (file) fclose(file);
     MountedPack& p = pack[found];
     PackEntry& e = p.entries[index];
     VFILE* f = new VFILE;
@@ -150,8 +161,6 @@ VFILE* vopen(const char* path) {
   }
   if (refusal) sandbox_LogRefusal(name.c_str(), refusal);
   if (!plain) return nullptr;
-  FILE* file = fopen(name.c_str(), "rb");
-  if (!file) return nullptr;
   VFILE* f = new VFILE;
   f->file = file;
   f->name = name;
