@@ -7,13 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "core/timer.h"
@@ -25,6 +22,7 @@
 #include "engine/vsp.h"
 #include "graphics/draw.h"
 #include "graphics/image.h"
+#include "ratio_report.h"
 
 using namespace h3;
 
@@ -114,6 +112,9 @@ MAPData BaseMap(int w, int h) {
 // standing still. One iteration is one tick of every entity.
 
 constexpr int kWorld = 128;
+// Its rate inverted, this counter is the time of one entity tick; the ratio table takes it for
+// the run's time.
+constexpr const char* kPerEntityTick = "ns_per_entity_tick";
 
 void BM_EntityTicks(benchmark::State& state) {
   int n = int(state.range(0));
@@ -159,7 +160,7 @@ void BM_EntityTicks(benchmark::State& state) {
     systemtime++;
   }
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["ns_per_entity_tick"] =
+  state.counters[kPerEntityTick] =
       benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   delete current_map;
   FreeAllCHRs();
@@ -276,20 +277,14 @@ void BM_SdlMapFrame(benchmark::State& state) {
   for (SDL_Surface* surface : {opaque, keyed, lucent, frame, dst}) SDL_FreeSurface(surface);
 }
 
-// Keeps each benchmark's median time (or its only time) for the ratio table.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      std::string name = r.run_name.str();
-      auto per = r.counters.find("ns_per_entity_tick");
-      times[name] = per != r.counters.end() ? double(per->second) * 1e9 : r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+// One entity tick at N=10000 against N=100 (in ns), then a whole frame against SDL's at each
+// depth (in us).
+const h3bench::Ratio kRatios[] = {
+    {"BM_EntityTicks/10000", "BM_EntityTicks/100", 2.0, "entity tick at N=10000", "entity tick at N=100", "ns"},
+    {"BM_MapFrame/16", "BM_SdlMapFrame/16", 0.35, "BM_MapFrame/16 (Render)", "BM_SdlMapFrame/16 (SDL)", "us"},
+    {"BM_MapFrame/32", "BM_SdlMapFrame/32", 0.35, "BM_MapFrame/32 (Render)", "BM_SdlMapFrame/32 (SDL)", "us"},
 };
+constexpr h3bench::Columns kColumns = {30, 30, false, 10, 1, "ours", "ref"};
 
 }  // namespace
 
@@ -298,37 +293,5 @@ BENCHMARK(BM_MapFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlMapFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (int i = 1; i < argc; i++) repetitions |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  static char reps[] = "--benchmark_repetitions=5", only[] = "--benchmark_report_aggregates_only=true";
-  if (!repetitions) args.push_back(reps), args.push_back(only);
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-
-  auto time_of = [&](const std::string& name, double& out) {
-    auto it = collector.times.find(name);
-    if (it == collector.times.end()) return false;
-    out = it->second;
-    return true;
-  };
-  printf("\n%-30s %-30s %10s %10s %7s %s\n", "ours", "reference", "ours", "ref", "ratio", "target");
-  double big, small;
-  if (time_of("BM_EntityTicks/10000", big) && time_of("BM_EntityTicks/100", small)) {
-    double ratio = big / small;
-    printf("%-30s %-30s %8.1fns %8.1fns %7.3f <= 2.00 %s\n", "entity tick at N=10000", "entity tick at N=100", big, small,
-           ratio, ratio <= 2.0 ? "met" : "MISSED");
-  }
-  for (int bpp : {16, 32}) {
-    double ours, ref;
-    std::string a = "BM_MapFrame/" + std::to_string(bpp), b = "BM_SdlMapFrame/" + std::to_string(bpp);
-    if (!time_of(a, ours) || !time_of(b, ref)) continue;
-    double ratio = ours / ref;
-    printf("%-30s %-30s %8.1fus %8.1fus %7.3f <= 0.35 %s\n", (a + " (Render)").c_str(), (b + " (SDL)").c_str(), ours, ref,
-           ratio, ratio <= 0.35 ? "met" : "MISSED");
-  }
-  benchmark::Shutdown();
-  return 0;
+  return h3bench::RunWithRatios(argc, argv, kRatios, kColumns, kPerEntityTick);
 }

@@ -7,14 +7,11 @@
 #include <SDL_rotozoom.h>
 #endif
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "graphics/draw.h"
+#include "ratio_report.h"
 
 using namespace h3;
 
@@ -240,13 +237,7 @@ void BM_SdlFillRect(benchmark::State& state) {
   SDL_FreeSurface(dst);
 }
 
-// Ours against its reference; target 0 means no target, the ratio is for information.
-struct Ratio {
-  const char* ours;
-  const char* reference;
-  double target;
-};
-const Ratio kRatios[] = {
+const h3bench::Ratio kRatios[] = {
     {"BM_Blit", "BM_Memcpy", 1.5},
     {"BM_TBlit", "BM_SdlColorKey", 0.35},
     {"BM_Blit50", "BM_SdlAlpha128", 0.35},
@@ -267,19 +258,8 @@ const Ratio kRatios[] = {
     {"BM_SdlOpaque", "BM_Memcpy", 0},
 };
 
-// Keeps each benchmark's median time (or its only time) for the ratio table.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      times[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+// Each ratio at both depths, the times in microseconds.
+constexpr h3bench::Columns kColumns = {22, 16, true, 8, 2, "ours us", "ref us"};
 
 }  // namespace
 
@@ -313,30 +293,4 @@ H3_BENCH(BM_ColorFilter);
 H3_BENCH(BM_ColorFilterCustom);
 H3_BENCH(BM_Mosaic);
 
-int main(int argc, char** argv) {
-  // Medians of repeated runs unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (int i = 1; i < argc; i++) repetitions |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  static char reps[] = "--benchmark_repetitions=5", only[] = "--benchmark_report_aggregates_only=true";
-  if (!repetitions) args.push_back(reps), args.push_back(only);
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  printf("\n%-22s %-16s %5s %8s %8s %7s %s\n", "ours", "reference", "bpp", "ours us", "ref us", "ratio", "target");
-  for (const Ratio& r : kRatios)
-    for (int bpp : {16, 32}) {
-      std::string a = std::string(r.ours) + "/" + std::to_string(bpp), b = std::string(r.reference) + "/" + std::to_string(bpp);
-      auto ia = collector.times.find(a), ib = collector.times.find(b);
-      if (ia == collector.times.end() || ib == collector.times.end()) continue;
-      double ratio = ia->second / ib->second;
-      printf("%-22s %-16s %5d %8.2f %8.2f %7.3f", r.ours, r.reference, bpp, ia->second, ib->second, ratio);
-      if (r.target > 0)
-        printf(" <= %.2f %s\n", r.target, ratio <= r.target ? "met" : "MISSED");
-      else
-        printf(" (information)\n");
-    }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return h3bench::RunWithRatios(argc, argv, kRatios, kColumns); }

@@ -6,10 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "engine/map.h"
 #include "engine/vsp.h"
 #include "graphics/draw.h"
+#include "ratio_report.h"
 
 using namespace h3;
 
@@ -219,28 +218,13 @@ void BM_ZlibInflate(benchmark::State& state) {
   }
 }
 
-struct Ratio {
-  const char* ours;
-  const char* reference;
-  double target;
-};
-const Ratio kRatios[] = {
+const h3bench::Ratio kRatios[] = {
     {"BM_RenderMap", "BM_SdlRenderMap", 0.35},
     {"BM_LoadMap", "BM_ZlibInflate", 2.0},
 };
 
-// Keeps each benchmark's median time (or its only time) for the ratio table.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-      times[r.run_name.str()] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+// The times a column wider than the drawing table's: a load takes milliseconds.
+constexpr h3bench::Columns kColumns = {16, 16, true, 9, 2, "ours us", "ref us"};
 
 }  // namespace
 
@@ -250,27 +234,4 @@ H3_BENCH(BM_RenderMap);
 H3_BENCH(BM_ZlibInflate);
 H3_BENCH(BM_LoadMap);
 
-int main(int argc, char** argv) {
-  // Medians of repeated runs unless the command line says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (int i = 1; i < argc; i++) repetitions |= strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  static char reps[] = "--benchmark_repetitions=5", only[] = "--benchmark_report_aggregates_only=true";
-  if (!repetitions) args.push_back(reps), args.push_back(only);
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  printf("\n%-16s %-16s %5s %9s %9s %7s %s\n", "ours", "reference", "bpp", "ours us", "ref us", "ratio", "target");
-  for (const Ratio& r : kRatios)
-    for (int bpp : {16, 32}) {
-      std::string a = std::string(r.ours) + "/" + std::to_string(bpp), b = std::string(r.reference) + "/" + std::to_string(bpp);
-      auto ia = collector.times.find(a), ib = collector.times.find(b);
-      if (ia == collector.times.end() || ib == collector.times.end()) continue;
-      double ratio = ia->second / ib->second;
-      printf("%-16s %-16s %5d %9.2f %9.2f %7.3f <= %.2f %s\n", r.ours, r.reference, bpp, ia->second, ib->second, ratio,
-             r.target, ratio <= r.target ? "met" : "MISSED");
-    }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return h3bench::RunWithRatios(argc, argv, kRatios, kColumns); }
