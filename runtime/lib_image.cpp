@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "core/log.h"
+#include "engine/globals.h"
+#include "engine/map.h"
+#include "engine/vsp.h"
 #include "files/handles.h"
 #include "graphics/draw.h"
 #include "graphics/font.h"
@@ -279,14 +282,16 @@ void hc_BlitLucent() { LucentBlitter(&Blit); }
 void hc_TBlitLucent() { LucentBlitter(&TBlit); }
 
 // The tiles belong to the current map's tileset; with no map loaded nothing is drawn.
-static void TileBlitter() {
-  Int();
-  Int();
-  Int();
-  Int();
+static void TileBlitter(void (VSP::*blit)(int, int, int, image*)) {
+  int x = Int();
+  int y = Int();
+  int tile = Int();
+  int d = Int();
+  if (!current_map) return;
+  (current_map->tileset->*blit)(x, y, tile, ScriptImage(d));
 }
-void hc_BlitTile() { TileBlitter(); }
-void hc_TBlitTile() { TileBlitter(); }
+void hc_BlitTile() { TileBlitter(&VSP::Blit); }
+void hc_TBlitTile() { TileBlitter(&VSP::TBlit); }
 
 static void Grabber(void (*grab)(int, int, int, int, int, int, image*, image*)) {
   int p[6];

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "core/timer.h"
+#include "engine/mapgame.h"
 #include "engine/vsp.h"
 #include "graphics/draw_support.h"
 #include "support/fixtures.h"
@@ -251,4 +252,34 @@ TEST(TilesetFile, BrokenFilesEndWithTheirMessage) {
     EXPECT_EQ(FatalMessage([] { VSP v("t.vsp"); }), c.message) << c.name;
   }
   EXPECT_EQ(FatalMessage([] { VSP v("none.vsp"); }), "VSP::VSP() - couldn't find VSP file none.vsp");
+}
+
+// The script functions BlitTile and TBlitTile draw tiles of the current map's tileset,
+// checked like the map's own; without a map they draw nothing.
+TEST(TilesetScript, BlitTileDrawsTheCurrentMapsTiles) {
+  ScratchDir dir;
+  MapGame game;
+  PunchTile(game.tiles, 2, [](int x, int y) { return x >= 8; });
+  game.map_hc = R"(string px(int x, int img) { int c; c = GetPixel(x, 1, img); return str(GetR(c)) + " " + str(GetG(c)) + " " + str(GetB(c)); }
+void start() {
+  int img;
+  img = NewImage(32, 16);
+  RectFill(0, 0, 31, 15, RGB(0, 0, 248), img);
+  BlitTile(0, 0, 3, img);
+  TBlitTile(16, 0, 2, img);
+  mark(px(1, img) + " / " + px(17, img) + " / " + px(25, img));
+  BlitTile(0, 0, 4, img);
+}
+)";
+  RunResult r = game.Run();
+  auto rgb = [](RGB c) { return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b); };
+  EXPECT_EQ(Marked(r), rgb(TileRGB(3, 1, 1)) + " / 0 0 248 / " + rgb(TileRGB(2, 9, 1)) +
+                           ";Exiting: VSP::BlitTile(), tile 4 exceeds 4");
+  EXPECT_EQ(r.status, 1);
+
+  ScratchDir nomap;
+  WriteFile("system.hc", "void autoexec() { BlitTile(0, 0, 99, 12345); TBlitTile(0, 0, -1, 12345); Log(\"@ drawn\"); }\n");
+  r = RunGame(nomap.path(), "", "HALDA3_FIXED_TICKS=1 HALDA3_MAX_FRAMES=3");
+  EXPECT_EQ(Marked(r), "drawn;");
+  EXPECT_EQ(r.status, 0);
 }
