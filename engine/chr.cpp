@@ -57,8 +57,6 @@ CHR::CHR(const char* name) {
     idleframe[1] = ReadInt32(f);
     idleframe[3] = ReadInt32(f);
     idleframe[4] = ReadInt32(f);
-    if (framew <= 0 || frameh <= 0 || framecount < 0)
-      err("CHR::CHR(), %s has frames of %dx%d pixels, %d of them", name, framew, frameh, framecount);
 
     for (int d : kStrandDir) {
       int len = ReadInt32(f);
@@ -75,6 +73,8 @@ CHR::CHR(const char* name) {
     ReadInt32(f);
     ReadInt32(f);
 
+    if (framew <= 0 || frameh <= 0 || framecount < 0)
+      err("CHR::CHR(), %s has frames of %dx%d pixels, %d of them", name, framew, frameh, framecount);
     int64_t bytes = SizeProduct(SizeProduct(SizeProduct(framew, frameh), framecount), bpp / 8);
     CheckBlock(f, bytes);
     std::vector<unsigned char> raw((size_t)bytes);
@@ -120,13 +120,12 @@ int CHR::GetAnimLength(const char* text) {
     if (c == 'F' || c == 'f') {
       GetArg();
     } else if (c == 'W' || c == 'w') {
-      length += GetArg();
-      if (length > kMaxStrandTicks)
-        err("CHR::GetAnimLength() - animation strand longer than %d ticks", kMaxStrandTicks);
+      length += GetArg();  // at most 253 nine-digit waits: no overflow
     } else {
       err("CHR::GetAnimLength() - invalid animscript command! %c", c);
     }
   }
+  if (length > kMaxStrandTicks) err("CHR::GetAnimLength() - animation strand longer than %d ticks", kMaxStrandTicks);
   return (int)length;
 }
 
