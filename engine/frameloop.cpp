@@ -28,10 +28,11 @@ constexpr int kScrollerKey = 41;  // SCAN_RQUOTA: only a script writing lastpres
 int PlayerCellX() { return (myself->getx() + myself->hotw / 2) / 16; }
 int PlayerCellY() { return (myself->gety() + myself->hoth / 2) / 16; }
 
-// Keeps the camera inside the map; a map smaller than the screen shows at 0.
+// Keeps the camera inside the map; a map smaller than the screen shows at 0. The sums are
+// taken wide, so a camera a script put near the int limit is still brought back.
 void ClampCamera(int mapw, int maph, int sw, int sh) {
-  if (sw + xwin >= mapw) xwin = mapw - sw;
-  if (sh + ywin >= maph) ywin = maph - sh;
+  if ((long long)sw + xwin >= mapw) xwin = mapw - sw;
+  if ((long long)sh + ywin >= maph) ywin = maph - sh;
   if (xwin < 0) xwin = 0;
   if (ywin < 0) ywin = 0;
 }

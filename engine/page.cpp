@@ -20,7 +20,7 @@ int frames_shown = 0;
 int maxfps = 0;
 
 int64_t page_Delay(int64_t now, int64_t& next, int fps) {
-  int64_t period = (1000000 + fps - 1) / fps;  // rounded up: never more than fps a second
+  int64_t period = (1000000 + (int64_t)fps - 1) / fps;  // rounded up: never more than fps a second
   if (next == 0 || now - next > period) next = now;
   int64_t wait = next > now ? next - now : 0;
   next += period;

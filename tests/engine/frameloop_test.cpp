@@ -50,6 +50,8 @@ TEST(FrameLoop, CameraModes) {
        "e = EntitySpawn(20, 15, \"hero.chr\");\ncameratracking = 2;\ncameratracker = e;", "168,128"},
       {"2: an invalid entity shows the top-left", 40, 30, "cameratracking = 2;\ncameratracker = -1;\nxwin = 50;", "0,0"},
       {"0: placed by the script, kept inside", 40, 30, "cameratracking = 0;\nxwin = -50;\nywin = 1000;", "0,240"},
+      {"0: placed near the int limit, still kept inside", 40, 30, "cameratracking = 0;\nxwin = 2147483647;\nywin = 2147483600;",
+       "320,240"},
       {"3: placed by the script, as it is", 40, 30, "cameratracking = 3;\nxwin = -50;\nywin = 7;", "-50,7"},
   };
   for (const Case& c : cases) {

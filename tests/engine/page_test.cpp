@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using h3::page_Delay;
@@ -37,6 +39,13 @@ TEST(FrameCap, HoldsTheRateOverASecondOfFastPages) {
     }
     EXPECT_EQ(pages, fps) << fps;
   }
+}
+
+// The highest rate a configuration can give still has a frame of one microsecond.
+TEST(FrameCap, TheHighestRateWaitsOneMicrosecondBetweenPagesOfOneInstant) {
+  int64_t next = 0;
+  EXPECT_EQ(page_Delay(1000, next, INT_MAX), 0);
+  EXPECT_EQ(page_Delay(1000, next, INT_MAX), 1);
 }
 
 }  // namespace

@@ -62,26 +62,43 @@ TEST(PlayerControl, StepsSlidingAndPriority) {
   }
 }
 
-// Zone 1 (cells 4 and 5 of row 2) fires on stepping in with its chance; cells 3 and 6 are
-// zone 0, which never fires.
+// Zone 1 (cells 4 and 5 of row 2) fires on stepping in with its chance; the other cells are
+// zone 0, which is tested like any other zone.
 TEST(PlayerZones, AZoneFiresOnEveryCellChangeIntoItWithItsChance) {
   struct Case {
-    int chance;
+    int chance, zone0chance;
     const char* log;
   } cases[] = {
-      {255, "zone 1 at 4,2 x 56;zone 1 at 5,2 x 72;"},
-      {0, ""},
+      {255, 0, "zone 1 at 4,2 x 56;zone 1 at 5,2 x 72;"},
+      {0, 0, ""},
+      {255, 255, "zone 0 at 3,2 x 40;zone 1 at 4,2 x 56;zone 1 at 5,2 x 72;zone 0 at 6,2 x 88;zone 0 at 7,2 x 104;"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     MapGame g;
     g.map.zones.resize(2);
-    snprintf(g.map.zones[1].event, sizeof g.map.zones[1].event, "entered");
+    for (h3::Zone& z : g.map.zones) snprintf(z.event, sizeof z.event, "entered");
+    g.map.zones[0].chance = c.zone0chance;
     g.map.zones[1].chance = c.chance;
     g.map.zonemap[2 * 20 + 4] = g.map.zonemap[2 * 20 + 5] = 1;
     g.map_hc = "void entered() { mark(\"zone \" + str(event.zone) + \" at \" + str(event.tx) + \",\" + str(event.ty) + \" x \" + str(entity.x[p])); }\n";
-    EXPECT_EQ(g.Trace(kPlayer, "", 80, Hold("SCAN_RIGHT", 0, 80)), c.log) << "chance " << c.chance;
+    EXPECT_EQ(g.Trace(kPlayer, "", 80, Hold("SCAN_RIGHT", 0, 80)), c.log) << "chances " << c.chance << " " << c.zone0chance;
   }
+}
+
+// Each cell change draws one random number, whether or not its zone can fire: after five
+// changes through zones of chance 0 the generator stands where five draws leave it.
+TEST(PlayerZones, EveryCellChangeDrawsOneRandomNumber) {
+  auto next_random = [](const std::string& setup, const std::string& keys, int ticks) {
+    ScratchDir dir;
+    MapGame g;
+    return g.Trace("SetRandSeed(7);\n" + setup, "", ticks, keys + "if (ticks == " + std::to_string(ticks) +
+                   ") mark(str(Random(0, 1000000)));\n");
+  };
+  std::string walked = next_random(kPlayer, Hold("SCAN_RIGHT", 0, 80), 80);
+  std::string drawn = next_random("Random(0, 254); Random(0, 254); Random(0, 254); Random(0, 254); Random(0, 254);", "", 1);
+  EXPECT_EQ(walked, drawn);
+  EXPECT_NE(walked, next_random("", "", 1));
 }
 
 // The action button (Enter) held for ten frames acts once, on what the probe in front of
