@@ -274,14 +274,20 @@ void Entity::move_tick() {
   }
 }
 
+// The hot box's size comes from the sprite file as any int: the strips beside it are placed
+// in a wider type and held at the int range (beyond the map either way, so blocked).
+static int Offset(int at, long long by) {
+  return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, at + by));
+}
+
 bool Entity::ObstructDirTick(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
     case 1: return AreaObstructed(ex, ey - 1, hotw, 1);
-    case 2: return AreaObstructed(ex, ey + hoth, hotw, 1);
+    case 2: return AreaObstructed(ex, Offset(ey, hoth), hotw, 1);
     case 3: return AreaObstructed(ex - 1, ey, 1, hoth);
-    case 4: return AreaObstructed(ex + hotw, ey, 1, hoth);
+    case 4: return AreaObstructed(Offset(ex, hotw), ey, 1, hoth);
     default: return false;
   }
 }
@@ -290,10 +296,10 @@ bool Entity::ObstructDir(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
-    case 1: return AreaObstructed(ex, ey - hoth, hotw, hoth);
-    case 2: return AreaObstructed(ex, ey + hoth, hotw, hoth);
-    case 3: return AreaObstructed(ex - hotw, ey, hotw, hoth);
-    case 4: return AreaObstructed(ex + hotw, ey, hotw, hoth);
+    case 1: return AreaObstructed(ex, Offset(ey, -(long long)hoth), hotw, hoth);
+    case 2: return AreaObstructed(ex, Offset(ey, hoth), hotw, hoth);
+    case 3: return AreaObstructed(Offset(ex, -(long long)hotw), ey, hotw, hoth);
+    case 4: return AreaObstructed(Offset(ex, hotw), ey, hotw, hoth);
     default: return false;
   }
 }

@@ -229,6 +229,11 @@ TEST(EntityBadInput, IsHandledSoundly) {
       {"walking obstructable with a facing outside 1-4 is the movement error",
        kSpawn + "entity.obstructable[e] = 1;\nEntityMove(e, \"R2\");", "str(entity.x[e])",
        "16;17;Exiting: Entity::move_tick() - bad face value!!"},
+      {"a hot box as wide and high as an int can say is blocked beside it on every side",
+       "e = EntitySpawn(1, 1, \"wide.chr\");\nentity.obstructable[e] = 1;\nEntitySetWanderRect(e, 0, 0, 19, 14);", "pos(e)",
+       "16,16;16,16;16,16;"},
+      {"and its scripted walk is blocked", "e = EntitySpawn(1, 1, \"wide.chr\");\nentity.obstructable[e] = 1;\nEntityMove(e, \"R2\");",
+       "pos(e)", "16,16;16,16;16,16;"},
       {"more entities than the table holds is fatal",
        "while (entities < 65536) EntitySpawn(1, 1, \"hero.chr\");\nmark(str(entities));\nEntitySpawn(1, 1, \"hero.chr\");", "\"\"",
        "65536;Exiting: AllocateEntity() - too many entities (at most 65536)"},
@@ -239,6 +244,8 @@ TEST(EntityBadInput, IsHandledSoundly) {
     g.sprites["hero.chr"].idle[0] = 1;  // down
     g.sprites["hero.chr"].idle[1] = 2;  // up
     g.sprites["hero.chr"].idle[2] = 3;  // left
+    g.sprites["wide.chr"] = MakeSprite();
+    g.sprites["wide.chr"].hotw = g.sprites["wide.chr"].hoth = 2147483647;
     std::string each = std::string(c.what).find("movement error") != std::string::npos ? "if (ticks == 1) entity.face[e] = 9;" : "";
     EXPECT_EQ(g.Trace(c.setup, c.watch, (int)Entries(c.trace).size() - 1, each), c.trace) << c.what;
   }
