@@ -52,6 +52,14 @@ unsigned WakeAt(int ticks) {
   return (unsigned)std::min<long long>(std::max<long long>(t, 0), UINT_MAX);
 }
 
+// Where map pixel `at` lands on the screen for a camera at `cam` (scripts may put the camera
+// anywhere in the int range): held far enough inside the range that the sprite's hot spot
+// can still be taken off, and still far off the screen.
+int ScreenOffset(int at, int cam) {
+  constexpr long long kFar = 1 << 30;
+  return (int)std::max(-kFar, std::min(kFar, (long long)at - cam));
+}
+
 bool MapZonesDiffer(int cx, int cy, int nx, int ny) {
   if (!current_map) return false;
   return current_map->zone(nx, ny) != current_map->zone(cx, cy);
@@ -402,7 +410,7 @@ void Entity::draw() {
     RunScript(renderhook.c_str());
     return;
   }
-  chr->render(getx() - xwin, gety() - ywin, frame, screen);
+  chr->render(ScreenOffset(getx(), xwin), ScreenOffset(gety(), ywin), frame, screen);
 }
 
 int AllocateEntity(int x, int y, const char* chrfile) {

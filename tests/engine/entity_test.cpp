@@ -234,6 +234,8 @@ TEST(EntityBadInput, IsHandledSoundly) {
        "16,16;16,16;16,16;"},
       {"and its scripted walk is blocked", "e = EntitySpawn(1, 1, \"wide.chr\");\nentity.obstructable[e] = 1;\nEntityMove(e, \"R2\");",
        "pos(e)", "16,16;16,16;16,16;"},
+      {"a camera at the ends of the int range leaves the entity off the screen",
+       kSpawn + "cameratracking = 3;\nxwin = -2147483647 - 1;\nywin = 2147483647;", "pos(e)", "16,16;16,16;"},
       {"more entities than the table holds is fatal",
        "while (entities < 65536) EntitySpawn(1, 1, \"hero.chr\");\nmark(str(entities));\nEntitySpawn(1, 1, \"hero.chr\");", "\"\"",
        "65536;Exiting: AllocateEntity() - too many entities (at most 65536)"},
