@@ -52,6 +52,14 @@ unsigned WakeAt(int ticks) {
   return (unsigned)std::min<long long>(std::max<long long>(t, 0), UINT_MAX);
 }
 
+// Where map pixel `at` lands on the screen for a camera at `cam` (scripts may put the camera
+// anywhere in the int range): held far enough inside the range that the sprite's hot spot
+// can still be taken off, and still far off the screen.
+int ScreenOffset(int at, int cam) {
+  constexpr long long kFar = 1 << 30;
+  return (int)std::max(-kFar, std::min(kFar, (long long)at - cam));
+}
+
 bool MapZonesDiffer(int cx, int cy, int nx, int ny) {
   if (!current_map) return false;
   return current_map->zone(nx, ny) != current_map->zone(cx, cy);
@@ -274,14 +282,20 @@ void Entity::move_tick() {
   }
 }
 
+// The hot box's size comes from the sprite file as any int: the strips beside it are placed
+// in a wider type and held at the int range (beyond the map either way, so blocked).
+static int Offset(int at, long long by) {
+  return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, at + by));
+}
+
 bool Entity::ObstructDirTick(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
     case 1: return AreaObstructed(ex, ey - 1, hotw, 1);
-    case 2: return AreaObstructed(ex, ey + hoth, hotw, 1);
+    case 2: return AreaObstructed(ex, Offset(ey, hoth), hotw, 1);
     case 3: return AreaObstructed(ex - 1, ey, 1, hoth);
-    case 4: return AreaObstructed(ex + hotw, ey, 1, hoth);
+    case 4: return AreaObstructed(Offset(ex, hotw), ey, 1, hoth);
     default: return false;
   }
 }
@@ -290,10 +304,10 @@ bool Entity::ObstructDir(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
-    case 1: return AreaObstructed(ex, ey - hoth, hotw, hoth);
-    case 2: return AreaObstructed(ex, ey + hoth, hotw, hoth);
-    case 3: return AreaObstructed(ex - hotw, ey, hotw, hoth);
-    case 4: return AreaObstructed(ex + hotw, ey, hotw, hoth);
+    case 1: return AreaObstructed(ex, Offset(ey, -(long long)hoth), hotw, hoth);
+    case 2: return AreaObstructed(ex, Offset(ey, hoth), hotw, hoth);
+    case 3: return AreaObstructed(Offset(ex, -(long long)hotw), ey, hotw, hoth);
+    case 4: return AreaObstructed(Offset(ex, hotw), ey, hotw, hoth);
     default: return false;
   }
 }
@@ -396,7 +410,7 @@ void Entity::draw() {
     RunScript(renderhook.c_str());
     return;
   }
-  chr->render(getx() - xwin, gety() - ywin, frame, screen);
+  chr->render(ScreenOffset(getx(), xwin), ScreenOffset(gety(), ywin), frame, screen);
 }
 
 int AllocateEntity(int x, int y, const char* chrfile) {

@@ -73,6 +73,7 @@ TEST(EntityMovement, MovementScriptCommands) {
        "16 m3;16 m3;17 m3;18 m3;18 m0;"},
       {"a negative count walks backwards without turning", "", "PR-2", "st(e)", "16,16 f2;16,16 f2;15,16 f4;14,16 f4;14,16 f4;"},
       {"a later letter on the same axis wins", "", "PUD2", "st(e)", "16,16 f2;16,16 f2;16,17 f1;16,18 f1;"},
+      {"speed 0 never decides", "entity.speed[e] = 0;", "H", "str(entity.movecode[e])", "3;3;3;"},
       {"a script of waits only ends", "", "W1W1", "str(entity.movecode[e])", "3;3;3;0;0;"},
       {"a script that waits for ever keeps every tick bounded", "", "W0B", "str(entity.movecode[e])", "3;3;3;3;3;"},
       {"an unknown command is fatal", "", "PQ", "str(entity.x[e])",
@@ -95,22 +96,30 @@ TEST(EntityMovement, ObstructableEntitiesStopTouchingTheObstruction) {
     bool obstructable;
     int y;
     int final_x;
+    const char* more = "";  // run before the walk is given
+    const char* watch = "str(entity.x[e])";
+    const char* final = nullptr;  // in place of final_x
   } cases[] = {
       {"a blocked cell", 1, false, true, 16, 64},
       {"not obstructable walks through", 1, false, false, 16, 160},
       {"an obstructing entity", 0, true, true, 16, 64},
       {"the left half of a cell", 2, false, true, 16, 64},
       {"the top half of a cell, passed below it", 3, false, true, 24, 160},
+      // The player control tests the player's own steps; its scripted walk is not tested.
+      {"the player walks its script through", 1, false, true, 16, 160, "SetPlayer(e);"},
+      {"a follower is never tested", 1, false, false, 16, 0,
+       "p = EntitySpawn(1, 1, \"hero.chr\");\nEntityStalk(p, e);\nentity.obstructable[p] = 1;",
+       "pos(e) + \" \" + pos(p)", "160,16 144,16"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
     MapGame g;
     if (c.obstile) g.map.obstructions[1 * 20 + 5] = (unsigned char)c.obstile;
     std::string setup = kSpawn + "entity.y[e] = " + std::to_string(c.y) + ";\nentity.obstructable[e] = " +
-                        (c.obstructable ? "1" : "0") + ";\nEntityMove(e, \"R9\");\n";
+                        (c.obstructable ? "1" : "0") + ";\n" + c.more + "\nEntityMove(e, \"R9\");\n";
     if (c.obstructing) setup += "f = EntitySpawn(5, 1, \"hero.chr\");\nentity.obstruct[f] = 1;\n";
-    EXPECT_EQ(g.Trace(setup, "", 160, "if (ticks == 160) mark(str(entity.x[e]));"), std::to_string(c.final_x) + ";")
-        << c.what;
+    std::string want = c.final ? c.final : std::to_string(c.final_x);
+    EXPECT_EQ(g.Trace(setup, "", 160, std::string("if (ticks == 160) mark(") + c.watch + ");"), want + ";") << c.what;
   }
 }
 
@@ -220,6 +229,13 @@ TEST(EntityBadInput, IsHandledSoundly) {
       {"walking obstructable with a facing outside 1-4 is the movement error",
        kSpawn + "entity.obstructable[e] = 1;\nEntityMove(e, \"R2\");", "str(entity.x[e])",
        "16;17;Exiting: Entity::move_tick() - bad face value!!"},
+      {"a hot box as wide and high as an int can say is blocked beside it on every side",
+       "e = EntitySpawn(1, 1, \"wide.chr\");\nentity.obstructable[e] = 1;\nEntitySetWanderRect(e, 0, 0, 19, 14);", "pos(e)",
+       "16,16;16,16;16,16;"},
+      {"and its scripted walk is blocked", "e = EntitySpawn(1, 1, \"wide.chr\");\nentity.obstructable[e] = 1;\nEntityMove(e, \"R2\");",
+       "pos(e)", "16,16;16,16;16,16;"},
+      {"a camera at the ends of the int range leaves the entity off the screen",
+       kSpawn + "cameratracking = 3;\nxwin = -2147483647 - 1;\nywin = 2147483647;", "pos(e)", "16,16;16,16;"},
       {"more entities than the table holds is fatal",
        "while (entities < 65536) EntitySpawn(1, 1, \"hero.chr\");\nmark(str(entities));\nEntitySpawn(1, 1, \"hero.chr\");", "\"\"",
        "65536;Exiting: AllocateEntity() - too many entities (at most 65536)"},
@@ -230,6 +246,8 @@ TEST(EntityBadInput, IsHandledSoundly) {
     g.sprites["hero.chr"].idle[0] = 1;  // down
     g.sprites["hero.chr"].idle[1] = 2;  // up
     g.sprites["hero.chr"].idle[2] = 3;  // left
+    g.sprites["wide.chr"] = MakeSprite();
+    g.sprites["wide.chr"].hotw = g.sprites["wide.chr"].hoth = 2147483647;
     std::string each = std::string(c.what).find("movement error") != std::string::npos ? "if (ticks == 1) entity.face[e] = 9;" : "";
     EXPECT_EQ(g.Trace(c.setup, c.watch, (int)Entries(c.trace).size() - 1, each), c.trace) << c.what;
   }
