@@ -140,6 +140,7 @@ TEST_F(Driver, FailedMapCompileLeavesTheMapFileByteIdentical) {
   } cases[] = {
       {"int x;\nvoid start() { }", "test.hc(1): Cannot declare global variables in map HC!"},
       {"void start() { nosuch(); }", "test.hc(1): \"nosuch\" is not a recognized keyword or identifier!"},
+      {"void start() { }\nvoid AutoExec() { }", "test.hc(2): AutoExec is already defined. Please choose a unique name."},
   };
   for (const Case& k : cases) {
     WriteFile("test.hc", k.script);
