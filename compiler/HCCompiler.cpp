@@ -22,6 +22,7 @@ namespace {
 
 const char kVerboseFile[] = "hcc_verbose.txt";
 const char kSignature[8] = {'H', 'A', 'L', 'D', 'A', '3', '0', 0};
+const int kCodeOffsetEnd = 14;  // a map file's code offset is the 4 bytes from byte 10
 
 std::string Lower(const char* s) {
   std::string r(s);
@@ -232,6 +233,12 @@ void HCCompiler::WriteMapCode(const char* name) {
   if (codeofs < 0 || codeofs > size) {
     vclose(f);
     raise("%s.map: the code offset %d lies outside the file (%d bytes)", name, codeofs, size);
+  }
+  // The bytes kept must at least hold the header up to the offset itself: an offset left
+  // at 0 would otherwise replace the whole map with its code.
+  if (codeofs < kCodeOffsetEnd) {
+    vclose(f);
+    raise("%s.map: the code offset %d lies inside the map's header", name, codeofs);
   }
   std::vector<unsigned char> head((size_t)codeofs);
   vseek(f, 0, 0);

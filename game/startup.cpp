@@ -61,11 +61,6 @@ void LoadConfig() {
   if (cfg_KeyPresent("appname")) setWindowTitle(cfg_GetKeyValue("appname"));
   if (cfg_KeyPresent("releasemode")) releasemode = int_key("releasemode") != 0;
   if (cfg_KeyPresent("gamerate")) gamerate = int_key("gamerate");
-  if (gamerate <= 0) {
-    // The timer period is 1000 / gamerate: a rate of 0 or below cannot be honoured.
-    log("Warning: gamerate %d is not above 0; using 100", gamerate);
-    gamerate = 100;
-  }
   if (cfg_KeyPresent("ordwinkpasturemobly")) cheats = true;
   if (cfg_KeyPresent("decompile")) decompile = true;
   if (cfg_KeyPresent("editcode")) editcode = int_key("editcode") != 0;
@@ -86,6 +81,12 @@ void LoadConfig() {
   if (cfg_KeyPresent("maxfps")) maxfps = std::max(0, int_key("maxfps"));
   for (const char* key : {"mount1", "mount2", "mount3"}) {
     if (cfg_KeyPresent(key)) MountVFile(cfg_GetKeyValue(key));
+  }
+  // Warned once every key is read, so that logconsole echoes the warning too.
+  if (gamerate <= 0) {
+    // The timer period is 1000 / gamerate: a rate of 0 or below cannot be honoured.
+    log("Warning: gamerate %d is not above 0; using 100", gamerate);
+    gamerate = 100;
   }
 }
 

@@ -140,6 +140,7 @@ TEST_F(Driver, FailedMapCompileLeavesTheMapFileByteIdentical) {
   } cases[] = {
       {"int x;\nvoid start() { }", "test.hc(1): Cannot declare global variables in map HC!"},
       {"void start() { nosuch(); }", "test.hc(1): \"nosuch\" is not a recognized keyword or identifier!"},
+      {"void start() { }\nvoid AutoExec() { }", "test.hc(2): AutoExec is already defined. Please choose a unique name."},
   };
   for (const Case& k : cases) {
     WriteFile("test.hc", k.script);
@@ -155,6 +156,16 @@ TEST_F(Driver, FailedMapCompileLeavesTheMapFileByteIdentical) {
   EXPECT_FALSE(c.cc->CompileMap("test"));
   EXPECT_EQ(std::string(c.cc->errmsg).substr(0, 32), "test.map: the code offset 213070");
   EXPECT_EQ(ReadFile("test.map"), bad);
+  // So is one that would keep less than the header up to the offset itself (an editor's
+  // placeholder 0 would leave nothing of the map).
+  for (int ofs : {0, 13}) {
+    bad = map;
+    bad.replace(10, 4, std::string{(char)ofs, 0, 0, 0});
+    WriteFile("test.map", bad);
+    EXPECT_FALSE(c.cc->CompileMap("test")) << ofs;
+    EXPECT_EQ(std::string(c.cc->errmsg), "test.map: the code offset " + std::to_string(ofs) + " lies inside the map's header");
+    EXPECT_TRUE(ReadFile("test.map") == bad) << ofs;
+  }
   // The new file cannot be made: fatal, and the old one stays.
   auto fatal = [&](const char* name) {
     try {

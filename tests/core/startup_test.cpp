@@ -152,10 +152,14 @@ TEST(Startup, FixedTicksAndMaxFramesMakeRunsRepeatable) {
 
 TEST(Startup, LogConsoleEchoesEveryLogLine) {
   ScratchDir dir;
-  WriteFile("halda.cfg", "logconsole\n");
   WriteFile("system.hc", "void autoexec() { Log(\"@ hello\"); Exit(\"stop\"); }\n");
-  auto r = RunGame(dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.log.find("@ hello\nExiting: stop\n"), std::string::npos) << r.log;
-  EXPECT_EQ(r.out, r.log);
+  // Also the warnings about halda.cfg's own values, whichever key comes first in the file.
+  for (const char* cfg : {"logconsole\n", "gamerate 0\nlogconsole\n"}) {
+    SCOPED_TRACE(cfg);
+    WriteFile("halda.cfg", cfg);
+    auto r = RunGame(dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.log.find("@ hello\nExiting: stop\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.out, r.log);
+  }
 }
