@@ -3,6 +3,7 @@
 #include "engine/player.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "core/log.h"
@@ -48,12 +49,16 @@ bool AreaObstructed(int x, int y, int w, int h) {
 
 namespace {
 
-bool RowBlocked(int y, int x1, int x2) { return AreaObstructed(x1, y, x2 - x1 + 1, 1); }
+// A sprite's hot box may be as large as an int can say: the strips beside it are worked out
+// wide and held at the int range, which lies beyond every map and so reads as blocked.
+int Held(long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); }
 
-bool ColumnBlocked(int x, int y1, int y2) { return AreaObstructed(x, y1, 1, y2 - y1 + 1); }
+bool RowBlocked(long long y, long long x1, long long x2) { return AreaObstructed(Held(x1), Held(y), Held(x2 - x1 + 1), 1); }
+
+bool ColumnBlocked(long long x, long long y1, long long y2) { return AreaObstructed(Held(x), Held(y1), 1, Held(y2 - y1 + 1)); }
 
 // Whether the pixels the player's box newly covers, displaced i pixels in dir, are blocked.
-bool DisplacedBlocked(int dir, int i, int x, int y, int w, int h) {
+bool DisplacedBlocked(int dir, long long i, long long x, long long y, long long w, long long h) {
   switch (dir) {
     case 1: return RowBlocked(y - i, x, x + w - 1);
     case 2: return RowBlocked(y + h - 1 + i, x, x + w - 1);
@@ -109,10 +114,10 @@ void Activate() {
   int x = myself->getx(), y = myself->gety(), w = myself->hotw, h = myself->hoth;
   int tx = 0, ty = 0;
   switch (myself->face) {
-    case 1: tx = x + w / 2, ty = y - 1; break;
-    case 2: tx = x + w / 2, ty = y + h + 1; break;
-    case 3: tx = x - 1, ty = y + h / 2; break;
-    case 4: tx = x + w + 1, ty = y + h / 2; break;
+    case 1: tx = Held(x + w / 2), ty = Held(y - 1LL); break;
+    case 2: tx = Held(x + w / 2), ty = Held((long long)y + h + 1); break;
+    case 3: tx = Held(x - 1LL), ty = Held(y + h / 2); break;
+    case 4: tx = Held((long long)x + w + 1), ty = Held(y + h / 2); break;
   }
   int e = EntityAt(tx, ty);
   if (e >= 0 && entity[e]->script.length()) {

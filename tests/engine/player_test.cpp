@@ -167,3 +167,18 @@ TEST(PlayerAction, AFacingOutsideOneToFourIsFatalForAnEntityThatTurns) {
   EXPECT_EQ(g.Trace(kPlayer + "entity.face[p] = 7;", "", 5, Hold("SCAN_ENTER", 0, 5)),
             "Exiting: ProcessControls() - uwahh? invalid myself->face parameter");
 }
+
+// A sprite may give a hot box as large as an int can say: the strips and the probe beside it
+// lie beyond the map, so the player stands still whichever way it is steered and the button
+// finds nothing.
+TEST(PlayerBadInput, AHotBoxAsLargeAsAnIntIsBlockedBesideItOnEverySide) {
+  const char* keys[] = {"SCAN_RIGHT", "SCAN_DOWN", "SCAN_LEFT", "SCAN_UP"};
+  for (const char* key : keys) {
+    ScratchDir dir;
+    MapGame g;
+    g.sprites["wide.chr"] = MakeSprite();
+    g.sprites["wide.chr"].hotw = g.sprites["wide.chr"].hoth = 2147483647;
+    std::string setup = "p = EntitySpawn(2, 2, \"wide.chr\");\nSetPlayer(p);\n";
+    EXPECT_EQ(g.Trace(setup, "pos(p)", 3, Hold(key, 0, 9) + Hold("SCAN_ENTER", 0, 9)), "32,32;32,32;32,32;32,32;") << key;
+  }
+}
