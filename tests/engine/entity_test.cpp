@@ -236,6 +236,8 @@ TEST(EntityBadInput, IsHandledSoundly) {
        "pos(e)", "16,16;16,16;16,16;"},
       {"a camera at the ends of the int range leaves the entity off the screen",
        kSpawn + "cameratracking = 3;\nxwin = -2147483647 - 1;\nywin = 2147483647;", "pos(e)", "16,16;16,16;"},
+      {"a hot spot at the end of the int range draws the entity off the screen",
+       "e = EntitySpawn(1, 1, \"far.chr\");", "pos(e)", "16,16;16,16;"},
       {"more entities than the table holds is fatal",
        "while (entities < 65536) EntitySpawn(1, 1, \"hero.chr\");\nmark(str(entities));\nEntitySpawn(1, 1, \"hero.chr\");", "\"\"",
        "65536;Exiting: AllocateEntity() - too many entities (at most 65536)"},
@@ -248,6 +250,8 @@ TEST(EntityBadInput, IsHandledSoundly) {
     g.sprites["hero.chr"].idle[2] = 3;  // left
     g.sprites["wide.chr"] = MakeSprite();
     g.sprites["wide.chr"].hotw = g.sprites["wide.chr"].hoth = 2147483647;
+    g.sprites["far.chr"] = MakeSprite();
+    g.sprites["far.chr"].hotx = g.sprites["far.chr"].hoty = -2147483647 - 1;
     std::string each = std::string(c.what).find("movement error") != std::string::npos ? "if (ticks == 1) entity.face[e] = 9;" : "";
     EXPECT_EQ(g.Trace(c.setup, c.watch, (int)Entries(c.trace).size() - 1, each), c.trace) << c.what;
   }
