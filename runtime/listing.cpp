@@ -76,7 +76,8 @@ class Lister {
  public:
   Lister(const HCCore& core, int coreindex, const function_t& f)
       : hc_(core), f_(f), block_(core.code[coreindex]) {
-    pos_ = f.codeofs;
+    // Where the interpreter's cursor would go (setpos): clamped into the block.
+    pos_ = f.codeofs < 0 ? 0 : f.codeofs > block_.length() ? block_.length() : f.codeofs;
   }
 
   // False when the body holds bytes that are no valid code; out then has the lines up to them.
@@ -390,7 +391,7 @@ class Lister {
   // A return value followed by its return reads as one statement; limit is where the
   // enclosing block's own closing opRETURN stands.
   void ReturnValue(int indent, int limit, const std::string& value) {
-    if (pos_ < limit && block_.data()[pos_] == opRETURN) {
+    if (pos_ < limit && block_[pos_] == opRETURN) {
       pos_++;
       Line(indent, "return " + value + ";");
     } else {
