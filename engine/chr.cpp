@@ -2,12 +2,12 @@
 // cache of 256 shared sprites, and the file writer.
 #include "engine/chr.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "core/log.h"
 #include "core/text.h"
+#include "engine/coords.h"
 #include "engine/entity.h"
 #include "engine/formats.h"
 #include "engine/globals.h"
@@ -163,10 +163,9 @@ void CHR::render(int x, int y, int frame, image* dest) {
     err("CHR::render(), frame requested is undefined (%d of %d)", frame, framecount);
   size_t bytes = frames->bpp == 32 ? 4 : 2;
   frameview->data = static_cast<char*>(frames->data) + (size_t)frame * frameh * frames->pitch * bytes;
-  // Positions and hot spots may each be any int: the corner is worked out wide and held far
-  // off the screen, where the blitter clips it away.
-  auto corner = [](long long v) { return (int)std::clamp<long long>(v, -(1 << 30), 1 << 30); };
-  TBlit(corner((long long)x - hotx), corner((long long)y - hoty), frameview, dest);
+  // Positions and hot spots may each be any int: a corner beyond the screen is held far off
+  // it, where the blitter clips it away.
+  TBlit(FarOff((int64_t)x - hotx), FarOff((int64_t)y - hoty), frameview, dest);
 }
 
 CHR* RequestCHR(const char* filename) {

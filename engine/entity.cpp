@@ -14,6 +14,7 @@
 #include "engine/chr.h"
 #include "engine/entitygrid.h"
 #include "engine/globals.h"
+#include "engine/coords.h"
 #include "engine/map.h"
 #include "engine/player.h"
 #include "graphics/image.h"
@@ -43,7 +44,7 @@ int ScriptNumber(const char* s) {
     s++;
   }
   if (negative) v = -v;
-  return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v));
+  return Saturate(v);
 }
 
 // systemtime + ticks as the unsigned wake-up time; a negative wait does not wait.
@@ -53,12 +54,8 @@ unsigned WakeAt(int ticks) {
 }
 
 // Where map pixel `at` lands on the screen for a camera at `cam` (scripts may put the camera
-// anywhere in the int range): held far enough inside the range that the sprite's hot spot
-// can still be taken off, and still far off the screen.
-int ScreenOffset(int at, int cam) {
-  constexpr long long kFar = 1 << 30;
-  return (int)std::max(-kFar, std::min(kFar, (long long)at - cam));
-}
+// anywhere in the int range).
+int ScreenOffset(int at, int cam) { return FarOff((int64_t)at - cam); }
 
 bool MapZonesDiffer(int cx, int cy, int nx, int ny) {
   if (!current_map) return false;
@@ -284,9 +281,7 @@ void Entity::move_tick() {
 
 // The hot box's size comes from the sprite file as any int: the strips beside it are placed
 // in a wider type and held at the int range (beyond the map either way, so blocked).
-static int Offset(int at, long long by) {
-  return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, at + by));
-}
+static int Offset(int at, int64_t by) { return Saturate(at + by); }
 
 bool Entity::ObstructDirTick(int dir) {
   if (!obstructable) return false;
@@ -304,9 +299,9 @@ bool Entity::ObstructDir(int dir) {
   if (!obstructable) return false;
   int ex = getx(), ey = gety();
   switch (dir) {
-    case 1: return AreaObstructed(ex, Offset(ey, -(long long)hoth), hotw, hoth);
+    case 1: return AreaObstructed(ex, Offset(ey, -(int64_t)hoth), hotw, hoth);
     case 2: return AreaObstructed(ex, Offset(ey, hoth), hotw, hoth);
-    case 3: return AreaObstructed(Offset(ex, -(long long)hotw), ey, hotw, hoth);
+    case 3: return AreaObstructed(Offset(ex, -(int64_t)hotw), ey, hotw, hoth);
     case 4: return AreaObstructed(Offset(ex, hotw), ey, hotw, hoth);
     default: return false;
   }

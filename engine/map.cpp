@@ -10,6 +10,7 @@
 #include "core/scripthost.h"
 #include "core/text.h"
 #include "engine/entity.h"
+#include "engine/coords.h"
 #include "engine/formats.h"
 #include "engine/frameloop.h"
 #include "engine/globals.h"
@@ -33,8 +34,6 @@ int TruncToInt(double v) {
   if (v >= 2147483647.0) return INT32_MAX;
   return (int)v;
 }
-
-int Saturate(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int)v; }
 
 // The camera coordinate as the layer's position sees it: single precision, then double.
 int ParallaxOffset(int camera, double parallax) { return TruncToInt((double)(float)camera * parallax); }

@@ -3,12 +3,12 @@
 #include "engine/player.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "core/log.h"
 #include "core/scripthost.h"
 #include "core/text.h"
+#include "engine/coords.h"
 #include "engine/entity.h"
 #include "engine/entitygrid.h"
 #include "engine/globals.h"
@@ -51,14 +51,12 @@ namespace {
 
 // A sprite's hot box may be as large as an int can say: the strips beside it are worked out
 // wide and held at the int range, which lies beyond every map and so reads as blocked.
-int Held(long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); }
+bool RowBlocked(int64_t y, int64_t x1, int64_t x2) { return AreaObstructed(Saturate(x1), Saturate(y), Saturate(x2 - x1 + 1), 1); }
 
-bool RowBlocked(long long y, long long x1, long long x2) { return AreaObstructed(Held(x1), Held(y), Held(x2 - x1 + 1), 1); }
-
-bool ColumnBlocked(long long x, long long y1, long long y2) { return AreaObstructed(Held(x), Held(y1), 1, Held(y2 - y1 + 1)); }
+bool ColumnBlocked(int64_t x, int64_t y1, int64_t y2) { return AreaObstructed(Saturate(x), Saturate(y1), 1, Saturate(y2 - y1 + 1)); }
 
 // Whether the pixels the player's box newly covers, displaced i pixels in dir, are blocked.
-bool DisplacedBlocked(int dir, long long i, long long x, long long y, long long w, long long h) {
+bool DisplacedBlocked(int dir, int64_t i, int64_t x, int64_t y, int64_t w, int64_t h) {
   switch (dir) {
     case 1: return RowBlocked(y - i, x, x + w - 1);
     case 2: return RowBlocked(y + h - 1 + i, x, x + w - 1);
@@ -114,10 +112,10 @@ void Activate() {
   int x = myself->getx(), y = myself->gety(), w = myself->hotw, h = myself->hoth;
   int tx = 0, ty = 0;
   switch (myself->face) {
-    case 1: tx = Held(x + w / 2), ty = Held(y - 1LL); break;
-    case 2: tx = Held(x + w / 2), ty = Held((long long)y + h + 1); break;
-    case 3: tx = Held(x - 1LL), ty = Held(y + h / 2); break;
-    case 4: tx = Held((long long)x + w + 1), ty = Held(y + h / 2); break;
+    case 1: tx = Saturate(x + w / 2), ty = Saturate(y - int64_t(1)); break;
+    case 2: tx = Saturate(x + w / 2), ty = Saturate((int64_t)y + h + 1); break;
+    case 3: tx = Saturate(x - int64_t(1)), ty = Saturate(y + h / 2); break;
+    case 4: tx = Saturate((int64_t)x + w + 1), ty = Saturate(y + h / 2); break;
   }
   int e = EntityAt(tx, ty);
   if (e >= 0 && entity[e]->script.length()) {

@@ -1,11 +1,10 @@
 // The map-engine builtins: changing maps, the hooks, creating entities and giving them
 // behaviours, the player, pausing, and the frame loop's Render.
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 
 #include "core/log.h"
 #include "core/timer.h"
+#include "engine/coords.h"
 #include "engine/entity.h"
 #include "engine/frameloop.h"
 #include "engine/globals.h"
@@ -75,8 +74,7 @@ void hc_EntitySpawn() {
     hc->int_return = -1;
     return;
   }
-  auto pixels = [](int cells) { return (int)std::clamp<long long>(cells * 16LL, INT_MIN, INT_MAX); };
-  hc->int_return = AllocateEntity(pixels(x), pixels(y), chrfile.c_str());
+  hc->int_return = AllocateEntity(Saturate(x * int64_t(16)), Saturate(y * int64_t(16)), chrfile.c_str());
 }
 
 void hc_EntityStalk() {
