@@ -17,15 +17,6 @@ using namespace h3test;
 
 namespace {
 
-VSPAnimation Anim(int first, int last, int pause, int kind) {
-  VSPAnimation a;
-  a.first = first;
-  a.last = last;
-  a.pause = pause;
-  a.kind = kind;
-  return a;
-}
-
 class Tileset : public AtDepth {
  protected:
   void SetUp() override {

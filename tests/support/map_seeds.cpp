@@ -14,15 +14,6 @@ using namespace h3test;
 
 namespace {
 
-VSPAnimation Anim(int first, int last, int pause, int kind) {
-  VSPAnimation a;
-  a.first = first;
-  a.last = last;
-  a.pause = pause;
-  a.kind = kind;
-  return a;
-}
-
 MAPData SeedMap() {
   MAPData m = MakeMap(12, 9);
   for (size_t i = 0; i < m.layers[0].tiles.size(); i++) m.layers[0].tiles[i] = (uint16_t)(i % 7);

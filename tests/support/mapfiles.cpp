@@ -32,6 +32,15 @@ void SetTilePixel(h3::VSPData& vsp, int tile, int x, int y, RGB c) {
   vsp.tiles[at + 2] = (unsigned char)c.b;
 }
 
+h3::VSPAnimation Anim(int first, int last, int pause, int kind) {
+  h3::VSPAnimation a;
+  a.first = first;
+  a.last = last;
+  a.pause = pause;
+  a.kind = kind;
+  return a;
+}
+
 h3::CHRData MakeSprite(int w, int h, int frames) {
   h3::CHRData c;
   c.framew = c.hotw = w;

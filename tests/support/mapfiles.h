@@ -25,6 +25,8 @@ RGB SpriteRGB(int frame, int x, int y);
 // its top half (y < 8), later ones fully blocked.
 h3::VSPData MakeTileset(int count, int obstiles = 4);
 void SetTilePixel(h3::VSPData& vsp, int tile, int x, int y, RGB c);
+// A tileset animation of tiles first..last, pause ticks a step, of the given kind.
+h3::VSPAnimation Anim(int first, int last, int pause, int kind);
 // Makes every pixel of the tile for which keep(x, y) is false magenta (transparent).
 template <class Fn>
 void PunchTile(h3::VSPData& vsp, int tile, Fn keep) {
