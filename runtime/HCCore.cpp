@@ -1049,15 +1049,7 @@ L_FLAT_CALL: {
     int_base = frame_int;
     string_base = frame_string;
     if (!die) RunPure(c.pure);
-    if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
-      int_sp = frame_int;
-      string_sp = frame_string;
-    } else {
-      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
-      int_sp -= numlocals;
-      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
-      string_sp -= numlocals;
-    }
+    PopLocals(frame_int, frame_string, numlocals);
     int_base = saved_int_base;
     string_base = saved_string_base;
     pc_ = n->end;
@@ -1095,15 +1087,7 @@ L_EXIT:
   {
     const Pending& p = pending_[--pending_depth_];
     const int numlocals = p.numlocals;
-    if (__builtin_expect(int_sp == int_base + numlocals && string_sp == string_base + numlocals, 1)) {
-      int_sp = int_base;
-      string_sp = string_base;
-    } else {
-      if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
-      int_sp -= numlocals;
-      if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
-      string_sp -= numlocals;
-    }
+    PopLocals(int_base, string_base, numlocals);
     call_top = p.frame.caller;
     if (p.gen != cache_gen_) RefreshCode();
     pc_ = p.frame.return_pc;

@@ -178,6 +178,19 @@ class HCCore {
     int_stack[int_sp++] = value;
   }
   int PopInt();
+  // Pops a frame's locals off both stacks: a frame left as its own pushes left it (the usual
+  // case) drops to its bases without a check; otherwise each stack's pop is checked.
+  void PopLocals(int frame_int, int frame_string, int numlocals) {
+    if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
+      int_sp = frame_int;
+      string_sp = frame_string;
+      return;
+    }
+    if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
+    int_sp -= numlocals;
+    if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
+    string_sp -= numlocals;
+  }
   void PushString(const string& value);
   string PopString();
 

@@ -120,16 +120,7 @@ __attribute__((always_inline)) inline void HCCore::RunFrame(int core, int index,
   } frame(*this, {core, index, return_core, return_pc, call_top});
   EnterBlock(first ? first : StmtAt(core, start));
 
-  // Left as the frame's own pushes left them, both stacks pop without a check.
-  if (__builtin_expect(int_sp == frame_int + numlocals && string_sp == frame_string + numlocals, 1)) {
-    int_sp = frame_int;
-    string_sp = frame_string;
-  } else {
-    if (int_sp < numlocals || int_sp > kStackSize) err("HCCore::PopInt() Stack underflow");
-    int_sp -= numlocals;
-    if (string_sp < numlocals || string_sp > kStackSize) err("HCCore::PopString() Stack underflow!");
-    string_sp -= numlocals;
-  }
+  PopLocals(frame_int, frame_string, numlocals);
 
   if (core != return_core || gen != cache_gen_) {
     current_core = return_core;
