@@ -9,13 +9,7 @@ using namespace h3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h3fuzz::Init();
-  static bool video = false;
-  if (!video) {
-    video = true;
-    vid_bpp = 32;
-    vid_bytesperpixel = 4;
-    dd_RegisterBlitters();
-  }
+  h3fuzz::UseDepth(32);
   std::string path = h3fuzz::WriteInput("input.chr", data, size);
   try {
     CHR chr(path.c_str());

@@ -12,6 +12,8 @@
 
 #include "core/log.h"
 #include "files/sandbox.h"
+#include "graphics/draw.h"
+#include "graphics/image.h"
 
 namespace h3fuzz {
 
@@ -33,6 +35,16 @@ inline void Init() {
     std::error_code ec;
     std::filesystem::remove_all(ScratchDir(), ec);
   });
+}
+
+// Draws at `bpp` bits a pixel: sets the depth and fills the drawing table, once per process.
+inline void UseDepth(int bpp) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  h3::vid_bpp = bpp;
+  h3::vid_bytesperpixel = bpp == 32 ? 4 : 2;
+  h3::dd_RegisterBlitters();
 }
 
 // Writes the input to `name` in the scratch folder and returns the file's path.

@@ -10,13 +10,7 @@ using namespace h3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h3fuzz::Init();
-  static bool table = false;
-  if (!table) {
-    vid_bpp = 32;
-    vid_bytesperpixel = 4;
-    dd_RegisterBlitters();
-    table = true;
-  }
+  h3fuzz::UseDepth(32);
   try {
     std::unique_ptr<image> img(image_FromMemory(data, size, "input", Transparency::alphaOrEntry0));
   } catch (const FatalError&) {

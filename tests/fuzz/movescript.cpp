@@ -25,9 +25,7 @@ namespace {
 // A 12x10 map with a few obstructed cells, a tileset of 4 tiles and a 16x16 sprite of two
 // frames, written once into the scratch folder; the map stays loaded.
 void LoadWorld() {
-  vid_bpp = 16;
-  vid_bytesperpixel = 2;
-  dd_RegisterBlitters();
+  h3fuzz::UseDepth(16);
   std::string dir = h3fuzz::ScratchDir();
   VSPData vsp;
   vsp.tilecount = 4;

@@ -12,13 +12,7 @@ using namespace h3;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   h3fuzz::Init();
-  static bool video = false;
-  if (!video) {
-    video = true;
-    vid_bpp = 16;
-    vid_bytesperpixel = 2;
-    dd_RegisterBlitters();
-  }
+  h3fuzz::UseDepth(16);
   std::string path = h3fuzz::WriteInput("input.vsp", data, size);
   systemtime = 100;
   try {
